@@ -1,0 +1,75 @@
+#include "support/headless/host.h"
+
+#include <algorithm>
+
+namespace ovx {
+namespace {
+
+uint32_t mute_mask;
+
+}  // namespace
+
+void winmain_request_quit() { headless.quit_requested = true; }
+
+void timing_reset() {}
+
+void timing_set_rate(uint32_t lines, uint32_t line_hz) {
+    headless.lines = lines;
+    headless.line_hz = line_hz;
+}
+
+int timing_get_local_time(LocalTime& time) {
+    time = headless.local_time;
+    return 0;
+}
+
+uint32_t timing_get_ticks() { return headless.ticks; }
+
+const DisplayLock* hostdisplay_lock() {
+    static DisplayLock lock;
+    lock = {.pixels = reinterpret_cast<uint8_t*>(headless.screen.data()),
+            .x_step = sizeof(uint16_t),
+            .y_step = HeadlessHost::screen_width * sizeof(uint16_t),
+            .width = std::min(headless.width, HeadlessHost::screen_width),
+            .height = std::min(headless.height, HeadlessHost::screen_height),
+            .bits_per_pixel = 16};
+    return &lock;
+}
+
+void hostdisplay_unlock(const DisplayLock*) {}
+void hostdisplay_set_width(int width) { headless.width = width; }
+void hostdisplay_set_height(int height) { headless.height = height; }
+void hostdisplay_request_keyboard_redraw() {}
+
+HostFont* hostfont_create(int, uint32_t, const char16_t*) { return nullptr; }
+void hostfont_destroy(HostFont*) {}
+const HostGlyph* hostfont_get_glyph(HostFont*, const char*) { return nullptr; }
+
+uint32_t hostsound_open(uint32_t rate, uint32_t latency_ms) {
+    return headless.block_samples = rate * std::clamp(latency_ms / 2, 50U, 500U) / 1000;
+}
+
+void hostsound_close() { headless.block_samples = 0; }
+
+uint32_t hostsound_mute(Mute reason) {
+    const uint32_t previous = mute_mask;
+    mute_mask |= 1U << static_cast<uint32_t>(reason);
+    return previous;
+}
+
+uint32_t hostsound_unmute(Mute reason) {
+    const uint32_t previous = mute_mask;
+    mute_mask &= ~(1U << static_cast<uint32_t>(reason));
+    return previous;
+}
+
+uint8_t hostinput_read_joystick() { return 0xFF; }
+
+uint8_t hostinput_read_mouse(int16_t& dx, int16_t& dy) {
+    dx = dy = 0;
+    return 0xA0;
+}
+
+PortDevice* comport_create(PortRequest) { return &comport_null_device; }
+
+}  // namespace ovx

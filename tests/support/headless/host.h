@@ -1,0 +1,29 @@
+// machine/host.h without a window: the screen is an array, and the clocks stand still until they are moved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/host.h"
+
+namespace ovx {
+
+struct HeadlessHost {
+    static constexpr int screen_width = 640, screen_height = 480;
+
+    std::vector<uint16_t> screen = std::vector<uint16_t>(screen_width * screen_height);
+    int width = screen_width, height = screen_height;  // as the renderer last asked
+
+    LocalTime local_time{2001, 2, 6, 3, 4, 5, 6, 0};
+    uint32_t ticks = 0;
+    uint32_t lines = 0, line_hz = 0;
+
+    uint32_t block_samples = 0;  // while the wave output is open
+    bool quit_requested = false;
+
+    uint16_t pixel(int x, int y) const { return screen[y * screen_width + x]; }
+};
+
+inline HeadlessHost headless;
+
+}  // namespace ovx
