@@ -1,0 +1,30 @@
+// Paths as the handheld writes them: Shift-JIS, with '\' between folders.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+namespace ovx {
+
+inline constexpr size_t max_path = 260;  // with the terminator
+using HostPath = std::array<char, max_path>;
+
+const char* hostfile_path_file_name(const char* path);
+const char* hostfile_path_extension(const char* path);  // without the dot; empty when there is none
+void hostfile_path_cut_file_name(char* path);
+void hostfile_path_cut_extension(char* path);
+void hostfile_path_cut_separator(char* path);
+
+// False when a separator was needed and had no room.
+bool hostfile_path_add_separator(std::span<char> path);
+
+// folder + separator + name. A path that does not fit gives false and the empty path, which names no file.
+bool hostfile_path_join(std::span<char> path, const char* folder, const char* name);
+
+void hostfile_set_program_folder(const char* program_path);
+
+// The name in the program's folder, or the empty path when that does not fit. The next call overwrites the result.
+const char* hostfile_program_path(const char* name);
+
+}  // namespace ovx
