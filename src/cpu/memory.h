@@ -17,12 +17,18 @@ inline constexpr uint32_t plane_b = 0x0A8000;
 inline constexpr uint32_t plane_r = 0x0B0000;
 inline constexpr uint32_t plane_g = 0x0B8000;
 inline constexpr uint32_t ems_frame = 0x0C0000;
+inline constexpr uint32_t expansion = 0x0D0000;
 inline constexpr uint32_t plane_e = 0x0E0000;
 inline constexpr uint32_t rom = 0x0E8000;
 inline constexpr uint32_t rom_traps = 0x0F8000;
 inline constexpr uint32_t high_memory = 0x100000;
+inline constexpr uint32_t high_memory_end = 0x110000;
 inline constexpr uint32_t font = 0x110000;
 inline constexpr uint32_t rom_bank_copy = 0x1C0000;  // the upper half of the second ROM bank
+
+// Below these, an access goes straight to `GuestMemory`. Text VRAM can be read so, but writes must be noticed.
+inline constexpr uint32_t direct_read_limit = cg_window;
+inline constexpr uint32_t direct_write_limit = text_vram;
 
 // Added to the address of a graphics plane or of the ROM area.
 inline constexpr uint32_t second_bank = 0x100000;
@@ -44,13 +50,19 @@ inline std::span<uint8_t> guest_bytes(uint32_t offset, uint32_t size) {
     return std::span(guest_memory).subspan(offset, size);
 }
 
+// Also clears the processor, and puts the map into its power-on layout.
 void mem_clear_all();
+
+// Keeps the contents when the size stays. Always points the EMS windows at their own pages.
 void mem_set_extended_size(uint32_t bytes);
 void mem_free_extended();
 void mem_map_ems_page(uint32_t window, uint32_t linear);
 
 enum class RomAreaMap : uint8_t { nec, epson };
 void mem_set_rom_area_map(RomAreaMap map);
+
+// The low four bits choose the planes' handlers.
+inline constexpr uint32_t vram_mode_maps_plane_e = 0x10;
 void mem_set_vram_access_mode(uint32_t mode);
 
 uint8_t mem_read8(uint32_t linear);

@@ -1,6 +1,7 @@
 // The 80286's registers and the clock of the running slice.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@ inline constexpr uint16_t overflow = 0x0800;
 enum Register : uint8_t { AX, CX, DX, BX, SP, BP, SI, DI };
 enum Segment : uint8_t { ES, CS, SS, DS };
 
+inline constexpr uint32_t max_segment_base = 0x00FFFFFF;
 inline constexpr uint32_t a20_off_mask = 0x000FFFFF;
 inline constexpr uint32_t a20_on_mask = 0x0FFFFFFF;
 
@@ -103,6 +105,15 @@ struct CpuRegisters {
 };
 static_assert(sizeof(CpuRegisters) == 104);
 static_assert(offsetof(CpuRegisters, type) == 88);
+
+inline bool is_valid(const CpuRegisters& r) {
+    // Far beyond any real slice, and far enough from the ends of the type for all that one slice can add.
+    constexpr int32_t clock_bound = 1 << 29;
+    const auto is_clock_count = [](int32_t clocks) { return clocks > -clock_bound && clocks < clock_bound; };
+    return std::ranges::all_of(r.base, [](uint32_t base) { return base <= max_segment_base; }) &&
+           (r.address_mask == a20_off_mask || r.address_mask == a20_on_mask) && r.prefix_count == 0 &&
+           is_clock_count(r.remaining_clocks) && is_clock_count(r.slice_clocks);
+}
 
 struct CpuState : CpuRegisters {
     uint8_t* extended_memory;  // index 0 is linear 100000h
