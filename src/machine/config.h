@@ -1,7 +1,6 @@
 // The machine as it was put together at the last reset.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -31,13 +30,14 @@ struct PcCoreConfig {
     Model model;
     uint8_t device_flags;
     uint8_t extended_memory_mb;
-    std::array<uint8_t, 3> dip_switches;
+    DipSwitches dip_switches;
     uint8_t rom_flags;
     uint32_t sound_board;  // a SoundBoardType
     uint32_t option_bits;
     uint32_t cpu_clock;
 
     bool is_8mhz_family() const { return clock_family & config_bit::family_8mhz; }
+    bool is_set(DipSwitch dip_switch) const { return dip_switch.in(dip_switches); }
     bool is_epson() const { return model == Model::epson; }
 };
 static_assert(sizeof(PcCoreConfig) == 28);

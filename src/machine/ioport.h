@@ -15,7 +15,7 @@ using IoInHandler = uint8_t (*)(uint16_t port);
 void ioport_init_classes();
 
 // Starts again with only the default handlers, and with the I/O wait of the configured clock.
-int ioport_create();
+void ioport_create();
 void ioport_destroy();
 
 // Deals the handlers out in turn to the low bytes with (byte & mask) == base, starting over when they run out.
@@ -25,13 +25,13 @@ void ioport_attach_in_sys(uint8_t base, uint8_t mask, std::initializer_list<IoIn
 void ioport_attach_out_all(uint8_t base, uint8_t mask, std::initializer_list<IoOutHandler> handlers);
 void ioport_attach_in_all(uint8_t base, uint8_t mask, std::initializer_list<IoInHandler> handlers);
 
-// Exactly this port. These and the next two return 0, or 1 when memory ran out.
-int ioport_attach_out(uint16_t port, IoOutHandler handler);
-int ioport_attach_in(uint16_t port, IoInHandler handler);
+// Exactly this port.
+void ioport_attach_out(uint16_t port, IoOutHandler handler);
+void ioport_attach_in(uint16_t port, IoInHandler handler);
 
 // This port with any value in address bits 12-15.
-int ioport_attach_out_mirrors(uint16_t port, IoOutHandler handler);
-int ioport_attach_in_mirrors(uint16_t port, IoInHandler handler);
+void ioport_attach_out_mirrors(uint16_t port, IoOutHandler handler);
+void ioport_attach_in_mirrors(uint16_t port, IoInHandler handler);
 
 void ioport_out32(uint16_t port, uint32_t value);
 uint32_t ioport_in32(uint16_t port);

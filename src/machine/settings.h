@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/host_path.h"
+#include "machine/dip_switches.h"
 
 namespace ovx {
 
@@ -40,7 +41,7 @@ struct EmulatorSettings {
     std::array<char, 8> model{"VX"};
     uint32_t base_clock = 2457600;
     uint32_t clock_multiple = 2;
-    std::array<uint8_t, 3> dip_switches{0x3E, 0x73, 0x7B};
+    DipSwitches dip_switches{0x3E, 0x73, 0x7B};
     std::array<uint8_t, 8> memory_switches{0x48, 0x05, 0x04, 0x00, 0x01, 0x00, 0x00, 0x6E};
     uint8_t extended_memory_mb = 1;
     bool power_on_test = true;

@@ -12,6 +12,11 @@ void pccore_term();
 // A power cycle, with the machine rebuilt from the settings.
 void pccore_reset();
 
+// The two halves of a reset that a state load repeats, with the saved records read in between. The first puts the
+// processor, the scheduler and every chip of `config` into its power-on state; the second connects them.
+void pccore_reset_hardware();
+void pccore_bind_hardware();
+
 // Takes the guest's changes to the memory switches into the settings.
 void pccore_save_memswitch();
 

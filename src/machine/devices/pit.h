@@ -87,6 +87,9 @@ int pit_write_count(PitChannel& channel, uint8_t value);
 uint8_t pit_read_count(PitChannel& channel);
 uint16_t pit_get_count(const PitChannel& channel);
 
+// The system timer's period in CPU clocks.
+int32_t pit_timer0_period(uint16_t count);
+
 void pit_set_timer0(uint16_t count, From from);
 void pit_set_beep(uint16_t count, From from);
 void pit_set_beep_count(uint16_t count, From from);

@@ -1,0 +1,36 @@
+// How a benchmark reports to scripts/bench, which prints every figure beside its target.
+//
+// A benchmark whose name ends in "Instructions" runs under callgrind, once, and reports through count_instructions.
+// Any other runs natively and reports through report_figure.
+#pragma once
+
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
+
+namespace ovx {
+
+// `unit` completes the figure: "file reads per track". A target of 0 means that there is none.
+inline void report_figure(benchmark::State& state, double figure, const std::string& unit, double at_most) {
+    state.counters["figure"] = figure;
+    state.counters["target"] = at_most;
+    state.SetLabel(unit);
+}
+
+// Counts the host instructions of `work`, which returns how many units of work it did. `unit` names one: "pixel".
+// Register the benchmark with Iterations(1).
+template <class Work>
+void count_instructions(benchmark::State& state, const std::string& unit, double at_most, Work work) {
+    double units = 0;
+    for ([[maybe_unused]] auto iteration : state) {
+        CALLGRIND_ZERO_STATS;
+        units = static_cast<double>(work());
+        CALLGRIND_DUMP_STATS;
+    }
+    state.counters["units"] = units;
+    state.counters["target"] = at_most;
+    state.SetLabel("host instructions per " + unit);
+}
+
+}  // namespace ovx

@@ -1,0 +1,81 @@
+#include "pccore/pccore.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "cpu/cpu.h"
+#include "cpu/memory.h"
+#include "machine/config.h"
+#include "machine/frame.h"
+#include "machine/host.h"
+#include "machine/ioport.h"
+#include "machine/settings.h"
+#include "pccore/devices.h"
+
+namespace ovx {
+namespace {
+
+// Of the character generator, only the first 32 KB are cleared; the glyphs stay.
+void clear_guest_memory() {
+    using namespace address;
+    std::ranges::fill(guest_bytes(0, font + 0x8000), 0);
+    for (const uint32_t plane : planes) std::ranges::fill(guest_bytes(second_bank + plane, plane_size), 0);
+}
+
+void load_memory_switches() {
+    for (uint32_t i = 0; i < settings.memory_switches.size(); ++i) {
+        guest_memory[address::memory_switch(i + 1)] = settings.memory_switches[i];
+    }
+}
+
+}  // namespace
+
+void pccore_init() {
+    mem_clear_all();
+    ioport_init_classes();
+}
+
+void pccore_term() {
+    ioport_destroy();
+    mem_free_extended();
+}
+
+void pccore_reset_hardware() {
+    event_clear();
+    cpu_reset();
+    mem_set_extended_size(uint32_t{config.extended_memory_mb} << 20);
+    cpu.type = config.is_set(dip::v30) ? cpu_type::v30 : cpu_type::i80286;
+    if (config.is_epson()) cpu.machine_word = 0xFFFF;
+
+    ioport_reset_devices();
+}
+
+void pccore_bind_hardware() {
+    mem_set_rom_area_map(config.is_epson() ? RomAreaMap::epson : RomAreaMap::nec);
+    ioport_create();
+    ioport_bind_devices();
+}
+
+void pccore_reset() {
+    hostsound_mute(Mute::busy);
+
+    clear_guest_memory();
+    load_memory_switches();
+    pccore_config();
+    pccore_reset_hardware();
+    pccore_bind_hardware();
+
+    cpu_set_reset_vector();
+    settings_changed &= changed::needs_saving;
+    timing_reset();
+    hostsound_unmute(Mute::busy);
+}
+
+void pccore_save_memswitch() {
+    for (uint32_t i = 0; i < settings.memory_switches.size(); ++i) {
+        const uint8_t value = guest_memory[address::memory_switch(i + 1)];
+        if (std::exchange(settings.memory_switches[i], value) != value) settings_changed |= changed::configuration;
+    }
+}
+
+}  // namespace ovx
