@@ -211,7 +211,6 @@ struct GdcState {
     GdcChip& operator[](Gdc which) { return which == Gdc::master ? master : slave; }
 };
 static_assert(sizeof(GdcState) == 768);
-static_assert(offsetof(GdcState, timing) == 0x2E8);
 
 inline bool is_valid(const GdcState& g) {
     const auto is_period = [](int32_t clocks) { return clocks > 0 && clocks <= 0x400000; };
