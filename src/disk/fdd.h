@@ -1,0 +1,96 @@
+// The four floppy drives. Each names an image file, which is opened anew for every access, and keeps its layout.
+//
+// The operations that the controller shares with the BIOS are declared in machine/peripherals.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/host_path.h"
+#include "machine/devices/fdc.h"
+#include "machine/peripherals.h"
+
+namespace ovx {
+
+// How an image is to be read. State files hold these values.
+enum class FloppyType : uint32_t {
+    by_extension = 0,
+    d88 = 0x2E443838,         // ".D88"
+    fdi = 0x2E464449,         // ".FDI"
+    headerless = 0x42455441,  // "BETA"
+};
+
+// How the image in a drive is laid out. FDI and headerless images are both uniform.
+enum class FloppyLayout : uint8_t { empty, uniform, d88 };
+
+// Of an image whose sectors have one size and lie in track order.
+struct FloppyGeometry {
+    uint32_t header_size;
+    uint8_t tracks;  // two to a cylinder
+    uint8_t sectors;
+    uint8_t size_code;
+    Density density;
+    bool is_144;
+};
+
+// A D88 file's first bytes.
+struct D88Header {
+    std::array<char, 17> name;
+    std::array<uint8_t, 9> reserved;
+    uint8_t protection;
+    uint8_t media;
+    uint32_t disk_size;
+    std::array<uint32_t, 164> track_offsets;  // by cylinder x 2 + head; 0 for a track that is not formatted
+
+    Density density() const { return static_cast<Density>(media >> 4); }
+
+    // Whether each sector says at which of the two speeds it was written.
+    bool is_three_mode() const { return density() == Density::high && (media & 0x0F); }
+};
+static_assert(sizeof(D88Header) == 688);
+
+struct FloppyDrive {
+    HostPath path;  // empty without an image
+    FloppyType requested_type;
+    bool requested_read_only;
+    FloppyLayout layout;
+    bool is_protected;
+
+    FloppyGeometry geometry;  // with FloppyLayout::uniform
+    D88Header d88;            // with FloppyLayout::d88
+    uint32_t d88_tracks;      // the entries of its table that the file really has
+};
+
+// The disk BIOS's status of the last read, write, READ ID or format. A D88 sector can bring any status of its own.
+using FloppyMediaStatus = uint8_t;
+
+namespace floppy_status {
+inline constexpr FloppyMediaStatus ok = 0x00;
+inline constexpr FloppyMediaStatus not_writable = 0x70;
+inline constexpr FloppyMediaStatus data_crc_error = 0xB0;
+inline constexpr FloppyMediaStatus no_sector = 0xC0;
+inline constexpr FloppyMediaStatus no_track = 0xE0;
+}  // namespace floppy_status
+
+inline FloppyMediaStatus fdd_media_status;
+
+void fdd_init();
+
+// The images stay in their drives; a format under way is given up.
+void fdd_reset();
+
+// Returns 0 when the drive took the image. A refused D88 image leaves the drive empty, any other leaves it as it was.
+int fdd_open(uint32_t drive, const char* path, FloppyType type, bool read_only);
+int fdd_eject(uint32_t drive);
+
+// Puts everything that the guest has written into the image files. Returns 0, or 1 when some is still waiting.
+int fdd_flush();
+
+// Null, and the empty path, for a drive above 3.
+const FloppyDrive* fdd_get_drive(uint32_t drive);
+const char* fdd_get_image(uint32_t drive, FloppyType& type, bool& read_only);
+
+// 0 when the medium in the selected unit suits the controller's density and the unit's speed.
+int fdd_check_media();
+
+}  // namespace ovx

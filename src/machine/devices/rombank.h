@@ -1,0 +1,40 @@
+// The ports that choose what the CPU finds at E8000h-FFFFFh. NEC's models switch between two ROM banks at 43Dh;
+// the EPSON model has RAM for its second bank (43Dh, 43Fh) and can copy the ROM into it (C07h).
+#pragma once
+
+#include <cstdint>
+
+namespace ovx {
+
+// Only kept.
+struct NecIoState {
+    uint8_t port_439;
+};
+static_assert(sizeof(NecIoState) == 1);
+
+// What the EPSON model reads at C03h: the mode that the CPU was in when it reset itself.
+namespace shutdown_code {
+inline constexpr uint8_t protected_mode = 'P';
+inline constexpr uint8_t real_mode = 'R';
+}  // namespace shutdown_code
+
+struct RomBankState {
+    uint8_t shutdown_code;
+    uint8_t flags;  // these survive a reset
+};
+static_assert(sizeof(RomBankState) == 2);
+
+inline bool is_valid(const NecIoState&) { return true; }
+inline bool is_valid(const RomBankState&) { return true; }
+
+inline NecIoState necio;
+inline RomBankState rombank;
+
+void necio_reset();
+void necio_bind();
+
+void rombank_init();
+void rombank_reset();
+void rombank_bind();
+
+}  // namespace ovx
