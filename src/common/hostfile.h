@@ -1,5 +1,5 @@
 // The one layer through which the program touches the host's files. Paths are Shift-JIS; one that does not fit
-// `max_path` fails the operation.
+// `max_path` fails the operation. A file that is open or read-only can be neither deleted nor replaced.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,8 @@ template <class Byte>
 struct PixelRows {
     Byte* first;
     ptrdiff_t stride;
+
+    Byte* operator[](uint32_t row) const { return first + static_cast<ptrdiff_t>(row) * stride; }
 };
 
 struct Resampler {

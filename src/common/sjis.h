@@ -33,6 +33,8 @@ const char* sjis_nth_string(const char* list, int n);
 // Splits in place at blanks outside double quotes, and returns the number of arguments.
 int sjis_split_args(char* text, std::span<char*> arguments);
 
+int sjis_hex_digit(char c);  // its value, or -1
+
 // Both stop at the first byte that is no digit. Values too large for the type wrap.
 uint32_t sjis_parse_hex(const char* text);
 int32_t sjis_parse_int(const char* text);
