@@ -29,7 +29,22 @@ bool fdd_format_busy();
 
 // ---- Beeper
 
+// From channel 1 of the interval timer: a new count, a new control word, and its output line.
+void beep_set_counter(uint16_t count);
+void beep_update_mode();
+void beep_set_pit_output(bool high);
+
+// From the system port, whose bit 3 closes the gate.
+void beep_update_gate(bool open);
+
 // ---- Sound boards
+
+// The PC-9801-118 can move two windows of ports to wherever nothing else answers. Both return whether it did.
+bool board118_window_out(uint16_t port, uint8_t value);
+bool board118_window_in(uint16_t port, uint8_t& value);
+
+// The count that the PC-9801-14's timer channel has reached.
+uint16_t board14_timer_count();
 
 // ---- Host drive
 

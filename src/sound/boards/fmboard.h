@@ -1,0 +1,52 @@
+// The slot of the sound board: which board is in it, and the latches and register copies that all boards share.
+//
+// A state load calls fmboard_reset, puts the board's records back and calls fmboard_bind, which replays the copies
+// into the generators that save nothing themselves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "machine/settings.h"
+
+namespace ovx {
+
+// Added to the register number while an OPNA's second bank is addressed.
+inline constexpr uint32_t opn_second_bank = 0x100;
+
+// The last value written to each register of one bank.
+using OpnRegisterCopy = std::array<uint8_t, 256>;
+
+// The pairs are for a board's first and second chip.
+struct FmBoardRegisters {
+    std::array<uint32_t, 2> address;
+    std::array<uint8_t, 2> last_data;
+    uint16_t port_offset;  // 100h when a jumper has moved the ports
+    uint8_t status_mask;
+    uint8_t channel_count;
+    uint8_t extension_on;
+    uint8_t rapid_fire;  // the buttons that rapid fire let go at the last joystick read
+    std::array<OpnRegisterCopy, 4> copies;
+};
+static_assert(sizeof(FmBoardRegisters) == 1040);
+
+inline bool is_valid(const FmBoardRegisters& r) {
+    return r.address[0] < 2 * opn_second_bank && r.address[1] < 2 * opn_second_bank &&
+           (r.port_offset == 0 || r.port_offset == 0x100);
+}
+
+inline FmBoardRegisters fmboard;
+inline SoundBoardType fmboard_type;
+
+// Takes the code of a SoundBoardType; with an unknown one the slot is empty.
+void fmboard_reset(uint32_t type);
+
+// Attaches the board's ports, and adds its sources and the beeper to the stream.
+void fmboard_bind();
+
+// Some boards start as a plain OPN, and show the rest of their OPNA only when port A460h says so.
+using FmBoardExtension = void (*)(bool on);
+void fmboard_set_extension_callback(FmBoardExtension callback);
+void fmboard_extension(bool on);
+
+}  // namespace ovx

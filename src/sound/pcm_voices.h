@@ -1,0 +1,58 @@
+// Recorded sounds: samples decoded at the output rate, and a small mixer that plays them once or in a loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "sound/stream.h"
+
+namespace ovx {
+
+// Mono.
+class PcmSample {
+public:
+    PcmSample() = default;
+
+    // Stays empty when memory is short.
+    explicit PcmSample(size_t count);
+
+    std::span<int16_t> samples() const { return {data_.get(), data_ ? count_ : 0}; }
+    bool empty() const { return samples().empty(); }
+
+private:
+    std::unique_ptr<int16_t[]> data_;
+    size_t count_ = 0;
+};
+
+// Both return 0, or 1 and leave the sample empty.
+int sound_decode_wav(PcmSample& sample, std::span<const uint8_t> image, uint32_t rate);
+int sound_load_wav(PcmSample& sample, const char* path, uint32_t rate);
+
+namespace voice_flag {
+inline constexpr uint32_t left = 0x1;
+inline constexpr uint32_t right = 0x2;
+inline constexpr uint32_t centre = left | right;
+inline constexpr uint32_t loop = 0x4;
+}  // namespace voice_flag
+
+inline constexpr int32_t voice_unity_level = 4096;
+
+struct PcmVoice {
+    std::span<const int16_t> sample;
+    uint32_t flags;
+    int32_t level;
+    std::span<const int16_t> rest;  // still to be played; empty while the voice is silent
+
+    void start() { rest = sample; }
+    void stop() { rest = {}; }
+};
+
+struct PcmVoiceSet {
+    std::array<PcmVoice, 6> voices;
+};
+
+void sound_pcmmix_callback(PcmVoiceSet& set, std::span<MixFrame> mix);
+
+}  // namespace ovx
