@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace ovx {
@@ -111,6 +112,18 @@ int textfile_write_bytes(TextFile& text, std::span<const uint8_t> bytes) {
 
 int textfile_write(TextFile& text, std::string_view string) {
     return textfile_write_bytes(text, {reinterpret_cast<const uint8_t*>(string.data()), string.size()});
+}
+
+int textfile_replace(const char* path, std::string_view contents) {
+    const std::string temporary = std::string(path) + ".tmp";
+    ScopedTextFile text = *path ? textfile_create(temporary.c_str()) : nullptr;
+    if (!text) return 1;
+    const bool written =
+        textfile_write(*text, contents) == 0 && textfile_sync(*text) == 0 && hostfile_flush(text->file) == 0;
+    text.reset();
+    if (written && hostfile_replace(path, temporary.c_str()) == 0) return 0;
+    hostfile_delete(temporary.c_str());
+    return 1;
 }
 
 int textfile_write_units16(TextFile& text, std::u16string_view units) {

@@ -48,6 +48,9 @@ int textfile_write(TextFile& text, std::string_view string);
 int textfile_write_bytes(TextFile& text, std::span<const uint8_t> bytes);
 int textfile_write_units16(TextFile& text, std::u16string_view units);
 
+// Makes `contents` the file's text, by way of a temporary file: on failure (1) the old file is still whole.
+int textfile_replace(const char* path, std::string_view contents);
+
 // Empties the buffer and leaves the host file just after the last byte taken or put. 0, or 1 on failure.
 int textfile_sync(TextFile& text);
 

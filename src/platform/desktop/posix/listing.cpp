@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "platform/code_page.h"
@@ -15,10 +16,13 @@ struct Search {
     size_t next = 0;
 };
 
+// A line end in a name would also break the settings file's lines.
+bool is_forbidden(WCHAR c) { return c < u' ' || c == u'\\'; }
+
 // None when the program could not ask for the file by that name: it would mean another file, or none.
 std::optional<std::u16string> handheld_name(const std::string& host_name) {
     auto name = desktop::from_utf8(host_name);
-    if (!name || name->size() >= MAX_PATH || name->find(u'\\') != name->npos) return std::nullopt;
+    if (!name || name->size() >= MAX_PATH || std::any_of(name->begin(), name->end(), is_forbidden)) return std::nullopt;
     BOOL inexpressible = false;
     WideCharToMultiByte(CP_ACP, 0, name->c_str(), -1, nullptr, 0, nullptr, &inexpressible);
     if (inexpressible) return std::nullopt;
