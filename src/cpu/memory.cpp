@@ -75,6 +75,19 @@ void mem_map_ems_page(uint32_t window, uint32_t linear) {
     }
 }
 
+PlainMemory mem_plain_around(uint32_t linear) {
+    if (linear < address::direct_read_limit) {
+        return {&guest_memory[linear], linear, address::direct_read_limit - linear};
+    }
+    if (const std::span<uint8_t> extended = extended_from(linear); !extended.empty()) {
+        return {extended.data(), linear - address::high_memory_end, static_cast<uint32_t>(extended.size())};
+    }
+    const Locator source = linear < address::high_memory_end ? memory_map[linear].source : nullptr;
+    if (!source) return {};
+    const uint32_t in_page = linear % ems_page_size;
+    return {&source(linear), in_page, ems_page_size - in_page};
+}
+
 uint8_t mem_read8(uint32_t linear) {
     if (linear < address::direct_read_limit) return guest_memory[linear];
     if (linear < address::high_memory_end) return memory_map[linear].read8(linear);

@@ -7,9 +7,6 @@
 namespace ovx {
 namespace {
 
-// Outside video memory, areas differ only in where a byte lives.
-using Locator = uint8_t& (*)(uint32_t linear);
-
 uint8_t& in_place(uint32_t linear) { return guest_memory[linear]; }
 uint8_t& behind_a20_gate(uint32_t linear) { return guest_memory[linear & cpu.address_mask]; }
 uint8_t& in_rom_bank(uint32_t linear) { return guest_memory[cpu.rom_bank ? linear + address::second_bank : linear]; }
@@ -24,8 +21,8 @@ constexpr AreaHandlers absent = {
     .write16 = [](uint32_t, uint16_t) {},
 };
 
-template <Locator source, Locator destination = source>
-constexpr AreaHandlers ram = {
+template <Locator source, Locator destination>
+constexpr AreaHandlers located = {
     .read8 = [](uint32_t linear) { return source(linear); },
     .write8 = [](uint32_t linear, uint8_t value) { destination(linear) = value; },
     .read16 = [](uint32_t linear) { return make_word(source(linear), source(linear + 1)); },
@@ -36,13 +33,16 @@ constexpr AreaHandlers ram = {
         },
 };
 
+template <Locator source, Locator destination = source>
+constexpr Area ram = {located<source, destination>, source};
+
 template <Locator source>
-constexpr AreaHandlers rom = {ram<source>.read8, absent.write8, ram<source>.read16, absent.write16};
+constexpr Area rom = {{ram<source>.read8, absent.write8, ram<source>.read16, absent.write16}, source};
 
 struct RomAreaLayout {
-    AreaHandlers expansion;  // D0000h-DFFFFh
-    AreaHandlers lower_rom;  // E8000h-F7FFFh
-    AreaHandlers upper_rom;  // F8000h-FFFFFh
+    Area expansion;  // D0000h-DFFFFh
+    Area lower_rom;  // E8000h-F7FFFh
+    Area upper_rom;  // F8000h-FFFFFh
 };
 
 using RomAreaMapTable = std::array<RomAreaLayout, 2>;
@@ -53,8 +53,8 @@ constexpr RomAreaMapTable rom_area_maps = {{
     {ram<in_place>, ram<in_rom_bank, in_place>, ram<in_rom_bank, in_place>},
 }};
 
-void map_range(uint32_t first, uint32_t end, const AreaHandlers& handlers) {
-    for (uint32_t linear = first; linear < end; linear += area_size) memory_map[linear] = handlers;
+void map_range(uint32_t first, uint32_t end, const Area& area) {
+    for (uint32_t linear = first; linear < end; linear += area_size) memory_map[linear] = area;
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void map_range(uint32_t first, uint32_t end, const AreaHandlers& handlers) {
 void mem_reset_map() {
     map_range(0, address::text_vram, ram<in_place>);
     map_range(address::high_memory, address::high_memory_end, ram<behind_a20_gate>);
-    map_range(address::text_vram, address::plane_b, absent);
+    map_range(address::text_vram, address::plane_b, {absent});
     map_range(address::ems_frame, address::expansion, ram<in_ems_page>);
     mem_set_vram_access_mode(vram_mode_maps_plane_e);
     mem_set_rom_area_map(RomAreaMap::nec);
@@ -77,8 +77,8 @@ void mem_set_rom_area_map(RomAreaMap map) {
 
 void mem_set_vram_access_mode(uint32_t mode) {
     const AreaHandlers& planes = absent;
-    map_range(address::plane_b, address::ems_frame, planes);
-    memory_map[address::plane_e] = mode & vram_mode_maps_plane_e ? planes : absent;
+    map_range(address::plane_b, address::ems_frame, {planes});
+    memory_map[address::plane_e] = {mode & vram_mode_maps_plane_e ? planes : absent};
 }
 
 }  // namespace ovx

@@ -19,13 +19,30 @@ namespace ovx {
 inline constexpr uint32_t area_size = 0x8000;
 inline constexpr uint32_t ems_page_size = 0x4000;
 
-struct MemoryMap {
-    std::array<AreaHandlers, 32> areas;
+// Outside video memory, areas differ only in where a byte lives.
+using Locator = uint8_t& (*)(uint32_t linear);
 
-    AreaHandlers& operator[](uint32_t linear) { return areas[linear / area_size % areas.size()]; }
+struct Area : AreaHandlers {
+    Locator source = nullptr;  // where reads come from, if reading is free of waits and effects
+};
+
+struct MemoryMap {
+    std::array<Area, 32> areas;
+
+    Area& operator[](uint32_t linear) { return areas[linear / area_size % areas.size()]; }
 };
 
 inline MemoryMap memory_map;
+
+// An unbroken piece of host memory that reads just as the guest's memory does, seen from one of its bytes.
+struct PlainMemory {
+    const uint8_t* byte;
+    uint32_t behind;
+    uint32_t ahead;  // `byte` included; 0 where memory is not plain
+};
+
+// Good until the map, the ROM bank, the A20 line or an EMS window changes.
+PlainMemory mem_plain_around(uint32_t linear);
 
 // The layout at power-on.
 void mem_reset_map();

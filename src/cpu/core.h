@@ -1,0 +1,250 @@
+// The interpreter's working state, and the steps that instructions are made of.
+//
+// Every opcode has a handler, which ends by jumping to the handler of the next. They hand each other a host pointer
+// into the guest's code and a clock count, which therefore stay in host registers. One such chain is a *burst*: it
+// borrows some clocks from the slice, and returns to the loop in execute.cpp when they are spent.
+//
+// A burst is short, for two reasons. Code cannot run further than its clocks carry it, so only jumps have to check
+// that it is still in plain memory and inside its segment. And where the compiler leaves the jumps between handlers as
+// calls, the host's stack stays shallow all the same.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/bytes.h"
+#include "cpu/memory.h"
+#include "cpu/state.h"
+#include "cpu/status_flags.h"
+
+namespace ovx::x86 {
+
+using Code = const uint8_t*;
+
+// Runs the instruction at `opcode`, and those after it while `clocks` is not negative. Returns where it stopped.
+using Handler = Code (*)(Code opcode, int32_t clocks);
+using CpuOpcodeTable = std::array<Handler, 256>;
+
+extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
+
+// The part of the code segment in which a jump may land without ending the burst.
+struct CodeWindow {
+    Code first;
+    size_t size;
+    uint16_t first_ip;
+
+    uint16_t ip_of(Code code) const { return static_cast<uint16_t>(code - first + first_ip); }
+    bool contains(Code code, ptrdiff_t distance = 0) const {
+        return static_cast<size_t>(code - first + distance) < size;
+    }
+};
+
+inline CodeWindow code_window;
+
+// How often the running slice may still be stretched by an instruction that holds off interrupts.
+inline int32_t stretches_left;
+
+inline constexpr uint32_t max_prefixes = 7;
+
+namespace vector {
+inline constexpr uint8_t divide_error = 0;
+inline constexpr uint8_t single_step = 1;
+inline constexpr uint8_t breakpoint = 3;
+inline constexpr uint8_t overflow = 4;
+inline constexpr uint8_t bound = 5;
+inline constexpr uint8_t invalid_opcode = 6;
+}  // namespace vector
+
+// Works on `cpu` alone, which must be up to date.
+void enter_interrupt(uint8_t number);
+
+// Handlers are flattened, so that a `Core` never has to exist in memory. These keep a call out of them.
+template <auto procedure, class... Arguments>
+[[gnu::noinline]] auto out_of_line(Arguments... arguments) {
+    return procedure(arguments...);
+}
+
+template <auto procedure, class... Arguments>
+[[gnu::noinline]] auto with_flags_published(Arguments... arguments) {
+    const PublishedFlags flags;
+    return procedure(arguments...);
+}
+
+// Whether an access can be made on `guest_memory` itself, be it a read or a write.
+template <class T>
+constexpr bool is_main_memory(uint32_t linear) {
+    return linear <= address::direct_write_limit - sizeof(T);
+}
+
+// While a burst runs, the slice's remaining clocks are `cpu.remaining_clocks` plus the burst's own. The slice's share
+// stays above 0, so that the burst ends no later than the slice.
+class Core {
+public:
+    Core(Code code, int32_t clocks) : code_(code), clocks_(clocks) {}
+
+    // Takes up a burst again, with fewer than `clocks` clocks from the slice.
+    static Core borrowing(Code code, int32_t clocks) {
+        const int32_t borrowed = std::min(clocks, cpu.remaining_clocks) - 1;
+        cpu.remaining_clocks -= borrowed;
+        return {code, borrowed};
+    }
+
+    // Every handler's last act.
+    Code proceed() const {
+        if (clocks_ >= 0) [[likely]] {
+            return plain_opcodes[*code_](code_, clocks_);
+        }
+        cpu.remaining_clocks += clocks_;
+        return code_;
+    }
+
+    // Hands the rest of the instruction to another procedure.
+    template <class Stage, class... Arguments>
+    Code continue_in(Stage stage, Arguments... arguments) const {
+        return stage(code_, clocks_, arguments...);
+    }
+
+    // --- Clocks ---
+
+    void spend(int32_t clocks) { clocks_ -= clocks; }
+    int32_t remaining_clocks() const { return cpu.remaining_clocks + clocks_; }
+
+    // Moves the end of the slice, but not the present.
+    void set_remaining_clocks(int32_t clocks) {
+        cpu.slice_clocks += clocks - remaining_clocks();
+        skip_to_remaining_clocks(clocks);
+    }
+
+    // Lets the time in between pass.
+    void skip_to_remaining_clocks(int32_t clocks) {
+        clocks_ = -1;
+        cpu.remaining_clocks = clocks - clocks_;
+    }
+
+    void end_slice() {
+        if (remaining_clocks() > 0) set_remaining_clocks(0);
+    }
+
+    // Keeps interrupts away until the next instruction has run.
+    void stretch_slice() {
+        if (remaining_clocks() < 1 && stretches_left-- > 0) set_remaining_clocks(1);
+    }
+
+    // --- Code ---
+
+    template <class T>
+    T fetch() {
+        code_ += sizeof(T);
+        return load_le<T>(code_ - sizeof(T));
+    }
+
+    // An immediate of type `Encoded`, sign-extended to a `T`.
+    template <class T, class Encoded>
+    T fetch_extended() {
+        return static_cast<T>(as_signed(fetch<Encoded>()));
+    }
+
+    uint16_t ip() const { return code_window.ip_of(code_); }
+
+    void jump_by(ptrdiff_t distance) {
+        if (code_window.contains(code_, distance)) [[likely]] {
+            code_ += distance;
+        } else {
+            leave_for(ip() + distance);
+        }
+    }
+
+    void jump_to(uint16_t target) {
+        const uint16_t index = target - code_window.first_ip;
+        if (index < code_window.size) [[likely]] {
+            code_ = code_window.first + index;
+        } else {
+            leave_for(target);
+        }
+    }
+
+    // Ends the burst, so that the code at CS:`target` is looked up afresh.
+    void leave_for(uint16_t target) {
+        code_ = code_window.first;
+        code_window.first_ip = target;
+        code_window.size = 0;
+        skip_to_remaining_clocks(remaining_clocks());
+    }
+
+    // --- Memory ---
+
+    template <class T>
+    T read(uint32_t linear) {
+        if (is_main_memory<T>(linear)) [[likely]] {
+            return load_le<T>(&guest_memory[linear]);
+        }
+        return sizeof(T) == 1 ? mem_cpu_read8(linear) : mem_cpu_read16(linear);
+    }
+
+    template <class T>
+    void write(uint32_t linear, T value) {
+        if (is_main_memory<T>(linear)) [[likely]] {
+            return store_le<T>(&guest_memory[linear], value);
+        }
+        return sizeof(T) == 1 ? mem_cpu_write8(linear, value) : mem_cpu_write16(linear, value);
+    }
+
+    // Calls a procedure that uses the memory map, and so may charge waits to the slice's share of the clocks.
+    template <auto procedure, class... Arguments>
+    auto through_map(Arguments... arguments) {
+        const WaitCollector collector{*this};
+        return out_of_line<procedure>(arguments...);
+    }
+
+    // --- The world outside ---
+
+    // Calls a procedure that may look at and change anything: registers, clocks, the memory map.
+    template <auto procedure, class... Arguments>
+    auto call_out(Arguments... arguments) {
+        const Suspension suspension(*this);
+        return with_flags_published<procedure>(arguments...);
+    }
+
+    void interrupt(uint8_t number) { call_out<enter_interrupt>(number); }
+
+    // An interrupt that returns to `length` bytes before the present position.
+    void fault(uint8_t number, int32_t length) {
+        leave_for(ip() - length);
+        interrupt(number);
+    }
+
+private:
+    uint8_t mem_cpu_read8(uint32_t linear) { return through_map<mem_read8>(linear); }
+    uint16_t mem_cpu_read16(uint32_t linear) { return through_map<mem_read16>(linear); }
+    void mem_cpu_write8(uint32_t linear, uint8_t value) { through_map<mem_write8>(linear, value); }
+    void mem_cpu_write16(uint32_t linear, uint16_t value) { through_map<mem_write16>(linear, value); }
+
+    // What the slice's share cannot pay, the burst does.
+    struct WaitCollector {
+        Core& core;
+
+        ~WaitCollector() {
+            if (cpu.remaining_clocks > 0) return;
+            core.spend(1 - cpu.remaining_clocks);
+            cpu.remaining_clocks = 1;
+        }
+    };
+
+    struct Suspension {
+        Core& core;
+
+        explicit Suspension(Core& suspended) : core(suspended) {
+            cpu.ip = core.ip();
+            cpu.remaining_clocks = core.remaining_clocks();
+            core.clocks_ = 0;
+        }
+        ~Suspension() { core.leave_for(cpu.ip); }
+    };
+
+    Code code_;
+    int32_t clocks_;
+};
+
+}  // namespace ovx::x86

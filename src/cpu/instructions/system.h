@@ -1,0 +1,33 @@
+// HLT, the BIOS trap, and the 0Fh instructions that manage protected mode.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/forms.h"
+
+namespace ovx::x86 {
+
+inline void do_nothing(Core&) {}
+
+// There is no coprocessor, and the operand is not accessed.
+struct Esc : Instruction<Byte, 2> {
+    static void execute(Core&, auto, ModRm) {}
+};
+
+// The CPU stays on the HLT, and sleeps through one slice after another until an interrupt moves it on.
+inline void hlt(Core& core) {
+    core.leave_for(core.ip() - 1);
+    core.skip_to_remaining_clocks(-1);
+}
+
+void run_bios_trap(uint32_t linear);
+
+inline void nop(Core& core) {
+    const uint32_t linear = cpu.base[CS] + static_cast<Word>(core.ip() - 1);
+    if (linear >= address::rom_traps && linear < address::high_memory) core.call_out<run_bios_trap>(linear);
+}
+
+// The handler of opcode 0Fh.
+Code system_instruction(Code escape, int32_t clocks);
+
+}  // namespace ovx::x86

@@ -1,0 +1,78 @@
+// The ModR/M byte, and the places an operand can be. Each place has `get` and `set`, so that an instruction is written
+// once and compiled for each.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "cpu/core.h"
+
+namespace ovx::x86 {
+
+using Byte = uint8_t;
+using Word = uint16_t;
+
+// A register, or main memory.
+template <class T>
+struct Direct {
+    uint8_t* place;
+
+    T get() const { return load_le<T>(place); }
+    void set(T value) const { store_le<T>(place, value); }
+};
+
+// Any memory.
+template <class T>
+struct Mapped {
+    Core& core;
+    uint32_t linear;
+
+    T get() const { return core.read<T>(linear); }
+    void set(T value) const { core.write<T>(linear, value); }
+};
+
+// Memory named by segment and offset, for operands of several words. The offset wraps from word to word.
+struct Far {
+    Core& core;
+    uint32_t base;
+    uint16_t offset;
+
+    Mapped<Word> word(int index) const { return {core, base + static_cast<uint16_t>(offset + 2 * index)}; }
+};
+
+// Byte registers are numbered AL, CL, DL, BL, AH, CH, DH, BH.
+template <class T>
+Direct<T> general_register(size_t number) {
+    static constexpr std::array<uint8_t, 8> byte_offsets = {0, 2, 4, 6, 1, 3, 5, 7};
+    return {bytes_of(cpu.regs).data() + (sizeof(T) == 1 ? byte_offsets[number] : 2 * number)};
+}
+
+template <class T>
+Direct<T> accumulator() {
+    return general_register<T>(AX);
+}
+
+//   xx------ mod: 0 no displacement, 1 a signed byte, 2 a word, 3 r/m is a register
+//   --xxx--- reg: a register, or the operation within a group
+//   -----xxx r/m: the registers that make the offset
+struct ModRm {
+    uint32_t bits;
+
+    constexpr uint32_t mod() const { return bits >> 6; }
+    constexpr uint32_t reg() const { return bits >> 3 & 7; }
+    constexpr uint32_t rm() const { return bits & 7; }
+
+    constexpr bool names_register() const { return bits >= 0xC0; }
+    constexpr bool is_absolute() const { return mod() == 0 && rm() == 6; }  // in place of [BP]
+    constexpr bool uses_bp() const { return rm() == 2 || rm() == 3 || (rm() == 6 && !is_absolute()); }
+    constexpr int32_t displacement_size() const { return is_absolute() ? 2 : names_register() ? 0 : mod(); }
+
+    uint32_t segment_base() const { return uses_bp() ? cpu.stack_operand_base : cpu.data_operand_base; }
+
+    template <class T>
+    Direct<T> reg_operand() const {
+        return general_register<T>(reg());
+    }
+};
+
+}  // namespace ovx::x86

@@ -1,0 +1,39 @@
+// Segment registers. Protected mode goes only as far as taking bases from descriptors: nothing is checked.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/core.h"
+
+namespace ovx::x86 {
+
+inline constexpr uint16_t protection_enable = 0x0001;  // in the machine status word
+
+inline bool in_protected_mode() { return cpu.msw & protection_enable; }
+
+// These read through the memory map.
+uint32_t descriptor_base(uint16_t selector);
+void load_table_register(DescriptorTable* table, uint16_t selector);
+
+// Ends any segment override.
+inline void reset_operand_bases() {
+    cpu.stack_operand_base = cpu.base[SS];
+    cpu.data_operand_base = cpu.base[DS];
+}
+
+template <Segment segment>
+void load_segment(Core& core, uint16_t selector) {
+    uint32_t base = address::linear(selector, 0);
+    cpu.selector[segment] = selector;
+    if (in_protected_mode()) [[unlikely]] {
+        base = core.through_map<descriptor_base>(selector);
+    }
+    cpu.base[segment] = base;
+    if (segment == DS) cpu.data_operand_base = base;
+    if (segment == SS) {
+        cpu.stack_operand_base = base;
+        core.stretch_slice();  // SP has yet to follow
+    }
+}
+
+}  // namespace ovx::x86

@@ -1,0 +1,119 @@
+// CF, PF, AF, ZF, SF and OF while the interpreter runs. Most results are overwritten before anything tests them, so an
+// instruction only leaves the raw material here, and a flag is worked out when it is read.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "common/bytes.h"
+#include "cpu/flag_table.h"
+#include "cpu/state.h"
+
+namespace ovx::x86 {
+
+template <class T>
+inline constexpr uint32_t bit_width = 8 * sizeof(T);
+
+template <class T>
+constexpr int32_t as_signed(T value) {
+    return static_cast<std::make_signed_t<T>>(value);
+}
+
+class StatusFlags {
+public:
+    bool carry() const { return carry_ & carry_out; }
+    bool parity() const { return cpu_flag_table[low_byte(result_ ^ result_ >> 16)] & flag::parity; }
+    bool auxiliary() const { return carries_ & flag::auxiliary; }
+    bool zero() const { return static_cast<uint16_t>(result_) == 0; }
+    bool sign() const { return result_ >> 31; }
+    bool overflow() const { return (carries_ ^ carries_ << 1) & carry_out; }
+    bool less() const { return (result_ ^ carries_ << 15 ^ carries_ << 16) >> 31; }  // SF != OF
+
+    // ZF, SF and PF. Also clears the unused bits of the low flag byte.
+    template <class T>
+    void set_result(T result) {
+        result_ = as_signed(result);
+    }
+
+    void set_carry(bool on) { carry_ = on ? carry_out : 0; }
+    void set_auxiliary(bool on) { set_bits(carries_, flag::auxiliary, on); }
+    void set_overflow(bool on) { set_auxiliary_and_overflow(auxiliary(), on); }
+    void set_auxiliary_and_overflow(bool af, bool of) { carries_ = (af ? flag::auxiliary : 0) | (of ? carry_out : 0); }
+
+    // All six, for `wide` = a + b or a - b (with any carry in) computed in 32 bits.
+    template <class T>
+    T set_sum(T a, T b, uint32_t wide) {
+        const T result = set_sum_keeping_carry(a, b, wide);
+        carry_ = carries_;
+        return result;
+    }
+
+    template <class T>
+    T set_sum_keeping_carry(T a, T b, uint32_t wide) {
+        const uint32_t carries = a ^ b ^ wide;
+        carries_ = sizeof(T) == 2 ? carries : carries << 8 | (carries & flag::auxiliary);
+        set_result(static_cast<T>(wide));
+        return static_cast<T>(wide);
+    }
+
+    template <class T>
+    T set_logic(T result) {
+        set_result(result);
+        carries_ = carry_ = 0;
+        return result;
+    }
+
+    // The low flag byte and OF, in their FLAGS positions.
+    uint16_t pack() const {
+        const uint32_t unused = (result_ >> 24 ^ (sign() ? unused_bits : 0)) & unused_bits;
+        return (carry() ? flag::carry : 0) | (parity() ? flag::parity : 0) | (carries_ & flag::auxiliary) |
+               (zero() ? flag::zero : 0) | (sign() ? flag::sign : 0) | (overflow() ? flag::overflow : 0) | unused;
+    }
+
+    void unpack(uint16_t flags) {
+        const uint32_t top = (flags & (flag::sign | unused_bits)) ^ (flags & flag::sign ? unused_bits : 0);
+        result_ = top << 24 | (flags & flag::parity ? 0 : 1 << 16) | (flags & flag::zero ? 0 : 1 << 8);
+        set_carry(flags & flag::carry);
+        set_auxiliary_and_overflow(flags & flag::auxiliary, flags & flag::overflow);
+    }
+
+    static constexpr uint16_t mask = 0x00FF | flag::overflow;
+
+private:
+    static constexpr uint32_t carry_out = 1 << 16;
+    static constexpr uint32_t unused_bits = 0x2A;
+
+    // The last result, sign-extended. POPF and SAHF can load flags that no result gives, and the upper half has room
+    // for them: byte 2 counts towards the parity, and byte 3 holds the unused bits where it differs from the sign.
+    uint32_t result_;
+
+    // Bit n is the carry into bit n of a word sum. Those into and out of a byte's top bit are moved up to match.
+    uint32_t carries_;
+
+    // The same for CF alone, which INC and DEC keep.
+    uint32_t carry_;
+};
+
+inline StatusFlags status;
+
+// FLAGS as the guest sees them. TF, IF and DF are always current in `cpu.flags`.
+inline uint16_t read_flags() { return (cpu.flags & ~StatusFlags::mask) | status.pack(); }
+
+inline void write_flags(uint16_t flags) {
+    cpu.flags = flags;
+    status.unpack(flags);
+}
+
+// For as long as it lives, `cpu.flags` is complete and may be changed.
+class PublishedFlags {
+public:
+    PublishedFlags() { cpu.flags = published_; }
+    ~PublishedFlags() {
+        if (cpu.flags != published_) status.unpack(cpu.flags);
+    }
+
+private:
+    const uint16_t published_ = read_flags();
+};
+
+}  // namespace ovx::x86
