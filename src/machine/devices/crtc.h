@@ -38,7 +38,6 @@ struct GrcgState {
     GraphicCharger chip;
     std::array<uint8_t, 3> spare3;
 
-    bool writes_plane(uint32_t plane) const { return !(mode >> plane & 1); }
 };
 static_assert(sizeof(GrcgState) == 24);
 

@@ -69,7 +69,7 @@ struct EgcState {
     uint16_t write_mask;
     uint16_t output_mask;  // the bits of the output that belong to the block
     uint8_t source_skip, destination_skip;
-    uint8_t left_shift, right_shift;  // of two neighbouring bytes, to make one
+    uint8_t up_shift, down_shift;  // how far left the bytes move in either direction; the two add up to 8
     EgcOutput output;
     std::array<uint8_t, buffer_size> buffer;
 };
@@ -79,7 +79,7 @@ static_assert(offsetof(EgcState, in_position) == 60 && offsetof(EgcState, buffer
 inline bool is_valid(const EgcState& e) {
     return e.shift_mode <= EgcShiftMode::down_left && e.bits_left <= 4096 && e.bits_held <= 32 &&
            e.in_position <= EgcState::last_position && e.out_position <= EgcState::last_position &&
-           e.source_skip < 16 && e.destination_skip < 16 && e.left_shift <= 8 && e.right_shift <= 8;
+           e.source_skip < 16 && e.destination_skip < 16 && e.up_shift <= 8 && e.down_shift <= 8;
 }
 
 inline EgcState egc;
@@ -87,7 +87,9 @@ inline EgcState egc;
 void egc_reset();
 void egc_bind();
 
-// A word written to one of the even ports.
+// A register takes a word written to its even port as a whole.
+inline constexpr uint16_t egc_first_port = 0x4A0;
+constexpr bool is_egc_register(uint16_t port) { return (port & 0xFFF1) == egc_first_port; }
 void egc_out_register_word(uint16_t port, uint16_t value);
 
 // An access to graphics VRAM, without its wait. Words lie at even addresses.

@@ -6,6 +6,7 @@
 #include "machine/config.h"
 #include "machine/devices/pit.h"
 #include "machine/ioport.h"
+#include "machine/devices/gdc.h"
 
 namespace ovx {
 namespace {
@@ -135,6 +136,12 @@ void pic_bind() {
 void pic_raise_irq(Irq irq) {
     unit_of(irq).irr |= irq_bit(irq);
     if (irq == Irq::timer) limit_masked_timer_request();
+    if (irq == Irq::vsync && (pic.master.isr & irq_bit(irq))) pic_defer_vsync();
+}
+
+void pic_defer_vsync() {
+    pic_lower_irq(Irq::vsync);
+    gdc.vsync_irq_armed = 1;
 }
 
 void pic_lower_irq(Irq irq) { unit_of(irq).irr &= ~irq_bit(irq); }

@@ -61,6 +61,9 @@ void pic_bind();
 void pic_raise_irq(Irq irq);
 void pic_lower_irq(Irq irq);
 
+// Withdraws the request of the vertical sync, to raise it again at the next one.
+void pic_defer_vsync();
+
 // Delivers at most one interrupt; between slices only.
 void pic_dispatch();
 
