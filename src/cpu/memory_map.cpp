@@ -62,7 +62,7 @@ void map_range(uint32_t first, uint32_t end, const Area& area) {
 void mem_reset_map() {
     map_range(0, address::text_vram, ram<in_place>);
     map_range(address::high_memory, address::high_memory_end, ram<behind_a20_gate>);
-    map_range(address::text_vram, address::plane_b, {absent});
+    map_range(address::text_vram, address::plane_b, {text_vram_handlers()});
     map_range(address::ems_frame, address::expansion, ram<in_ems_page>);
     mem_set_vram_access_mode(vram_mode_maps_plane_e);
     mem_set_rom_area_map(RomAreaMap::nec);
@@ -76,7 +76,7 @@ void mem_set_rom_area_map(RomAreaMap map) {
 }
 
 void mem_set_vram_access_mode(uint32_t mode) {
-    const AreaHandlers& planes = absent;
+    const AreaHandlers& planes = graphics_vram_handlers(mode % vram_mode_maps_plane_e);
     map_range(address::plane_b, address::ems_frame, {planes});
     memory_map[address::plane_e] = {mode & vram_mode_maps_plane_e ? planes : absent};
 }

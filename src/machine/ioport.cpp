@@ -6,6 +6,7 @@
 #include "common/bytes.h"
 #include "cpu/state.h"
 #include "machine/config.h"
+#include "machine/devices/egc.h"
 #include "machine/peripherals.h"
 
 namespace ovx {
@@ -164,6 +165,8 @@ uint8_t ioport_in8(uint16_t port) {
 
 void ioport_out16(uint16_t port, uint16_t value) {
     cpu.remaining_clocks -= table.wait;
+    if (is_egc_register(port)) return egc_out_register_word(port, value);
+
     const WordAccess access = word_access_of(port);
     if (access != WordAccess::none) write(port, low_byte(value));
     if (access == WordAccess::two_bytes) write(port + 1, high_byte(value));

@@ -2,6 +2,10 @@
 
 #include <span>
 
+#include "machine/devices/cgwin.h"
+#include "machine/devices/crtc.h"
+#include "machine/devices/egc.h"
+#include "machine/devices/gdc.h"
 #include "machine/devices/pic.h"
 #include "machine/devices/pit.h"
 
@@ -12,14 +16,22 @@ using DeviceProc = void (*)();
 
 // clang-format off
 constexpr DeviceProc DeviceResetList[] = {
+    cgwin_reset,
+    crtc_reset,
+    gdc_reset,
     pic_reset,
     pit_reset,
+    egc_reset,
 };
 
 // Where two devices decode the same port, the later one answers.
 constexpr DeviceProc DeviceBindList[] = {
+    cgwin_bind,
+    crtc_bind,
+    gdc_bind,
     pic_bind,
     pit_bind,
+    egc_bind,
 };
 // clang-format on
 

@@ -1,11 +1,13 @@
 #include <utility>
 
 #include "cpu/cpu.h"
-#include "machine/config.h"
+#include "machine/devices/gdc.h"
+#include "machine/devices/gdc_palette.h"
 #include "machine/devices/pic.h"
 #include "machine/frame.h"
 #include "machine/settings.h"
 #include "pccore/pccore.h"
+#include "screen/screen.h"
 
 namespace ovx {
 namespace {
@@ -28,10 +30,12 @@ void run_slice() {
 
 void pccore_exec_frame(bool draw) {
     frame_draw = draw;
+    palette_begin_frame();
 
     frame_running = true;
     load_vram_waits(&VramWait::display);
-    event_set(EventId::frame, static_cast<int32_t>(config.cpu_clock / 62), pccore_vsync_start, From::last_due);
+    gdc.vsync = 0;
+    event_set(EventId::frame, gdc.timing.display_clocks, pccore_vsync_start, From::last_due);
     while (frame_running) run_slice();
 
     if (std::exchange(reset_requested, false)) {
@@ -43,12 +47,20 @@ void pccore_exec_frame(bool draw) {
 void pccore_vsync_start(EventItem& item) {
     if (!item.fired()) return;
     load_vram_waits(&VramWait::blank);
-    event_set(EventId::frame, static_cast<int32_t>(config.cpu_clock / 620), pccore_vsync_end, From::last_due);
+    gdc_process_fifo(Gdc::master);
+    gdc.vsync = gdc_status::vsync;
+    if (std::exchange(gdc.vsync_irq_armed, 0)) pic_raise_irq(Irq::vsync);
+    event_set(EventId::frame, gdc.timing.blank_clocks, pccore_vsync_end, From::last_due);
+    if (settings.draw_at_vsync) screen_update();
 }
 
 void pccore_vsync_end(EventItem& item) {
     if (!item.fired()) return;
+    gdc_process_fifo(Gdc::slave);
     frame_running = false;
+    gdc.vsync = 0;
+    if (!settings.draw_at_vsync) screen_update();
+    if (pic.master.irr & irq_bit(Irq::vsync)) pic_defer_vsync();
 }
 
 }  // namespace ovx

@@ -6,11 +6,16 @@
 #include "cpu/cpu.h"
 #include "cpu/memory.h"
 #include "machine/config.h"
+#include "machine/devices/cgwin.h"
+#include "machine/devices/gdc_draw.h"
+#include "machine/devices/vram.h"
 #include "machine/frame.h"
 #include "machine/host.h"
 #include "machine/ioport.h"
 #include "machine/settings.h"
 #include "pccore/devices.h"
+#include "screen/palette.h"
+#include "screen/screen.h"
 
 namespace ovx {
 namespace {
@@ -32,6 +37,14 @@ void load_memory_switches() {
 
 void pccore_init() {
     mem_clear_all();
+    palette_build_lcd_levels();
+    palette_init_lcd();
+    palette_init();
+    screen_init_geometry();
+    screen_init_textram();
+    cgwin_init();
+    screen_build_expand_tables();
+    gdc_build_arc_table();
     ioport_init_classes();
 }
 
@@ -65,6 +78,8 @@ void pccore_reset() {
     pccore_reset_hardware();
     pccore_bind_hardware();
 
+    vramctl_reset();
+    palette_update(true);
     cpu_set_reset_vector();
     settings_changed &= changed::needs_saving;
     timing_reset();

@@ -20,7 +20,7 @@ inline constexpr uint32_t black_text = layers + 16;
 using HostPalette = std::array<uint16_t, 192>;
 inline HostPalette host_palette;
 
-// For each graphics colour, 1 when it is lit in monochrome mode.
+// For each graphics colour, FFh when it is lit in monochrome mode, else 0.
 using MonoFlags = std::array<uint8_t, 16>;
 inline MonoFlags mono_flags;
 

@@ -37,7 +37,6 @@ struct GrcgState {
     uint32_t drawing_mode;          // the `vram_mode::grcg_bits` that the GDC draws with
     GraphicCharger chip;
     std::array<uint8_t, 3> spare3;
-
 };
 static_assert(sizeof(GrcgState) == 24);
 

@@ -36,32 +36,22 @@ void write_register(uint16_t port, uint16_t value, uint16_t lanes) {
     const auto store = [=](uint16_t& word) { return word = static_cast<uint16_t>((word & ~lanes) | (value & lanes)); };
     EgcRegisters& r = egc.registers;
     switch (static_cast<EgcRegister>(port % port_count / 2)) {
-    case EgcRegister::access:
-        store(r.access);
-        break;
-    case EgcRegister::select:
-        store(r.select);
-        break;
-    case EgcRegister::operation:
-        store(r.operation);
-        break;
-    case EgcRegister::foreground:
-        egc.foreground = expand_colour(store(r.foreground));
-        break;
-    case EgcRegister::mask:
-        if (!(r.select & egc_select::colour_bits)) store(r.mask);
-        break;
-    case EgcRegister::background:
-        egc.background = expand_colour(store(r.background));
-        break;
-    case EgcRegister::shift:
-        store(r.shift);
-        restart_block();
-        break;
-    case EgcRegister::length:
-        store(r.length);
-        restart_block();
-        break;
+        case EgcRegister::access: store(r.access); break;
+        case EgcRegister::select: store(r.select); break;
+        case EgcRegister::operation: store(r.operation); break;
+        case EgcRegister::foreground: egc.foreground = expand_colour(store(r.foreground)); break;
+        case EgcRegister::mask:
+            if (!(r.select & egc_select::colour_bits)) store(r.mask);
+            break;
+        case EgcRegister::background: egc.background = expand_colour(store(r.background)); break;
+        case EgcRegister::shift:
+            store(r.shift);
+            restart_block();
+            break;
+        case EgcRegister::length:
+            store(r.length);
+            restart_block();
+            break;
     }
 }
 
@@ -90,7 +80,8 @@ using RasterOperation = PlaneBits (*)(PlaneBits source, PlaneBits destination, P
 
 constexpr auto raster_operations = []<uint32_t... codes>(std::integer_sequence<uint32_t, codes...>) {
     return std::array<RasterOperation, sizeof...(codes)>{evaluate<codes, PlaneBits, PlaneBits>...};
-}(std::make_integer_sequence<uint32_t, 256>{});
+}
+(std::make_integer_sequence<uint32_t, 256>{});
 
 // ---- Video memory
 
@@ -147,12 +138,9 @@ bool loads_pattern(uint16_t when) { return (egc.registers.operation & egc_operat
 // Null when the select register names neither colour.
 const PlaneWords* selected_colour() {
     switch (egc.registers.select & egc_select::colour_bits) {
-    case egc_select::foreground:
-        return &egc.foreground;
-    case egc_select::background:
-        return &egc.background;
-    default:
-        return nullptr;
+        case egc_select::foreground: return &egc.foreground;
+        case egc_select::background: return &egc.background;
+        default: return nullptr;
     }
 }
 
@@ -190,15 +178,14 @@ template <class Word>
 PlaneBits data_to_write(const Access<Word>& access, Word value, PlaneBits destination) {
     const uint16_t operation = egc.registers.operation;
     switch (operation & egc_operation::write_bits) {
-    case egc_operation::write_raster: {
-        const PlaneBits source = take_source(access, value);
-        return raster_operations[operation & egc_operation::raster_code](source, destination, raster_pattern());
-    }
-    case egc_operation::write_pattern:
-        if (const PlaneWords* colour = selected_colour()) return bits_of(*colour);
-        return take_source(access, value);
-    default:
-        return access.spread(value);
+        case egc_operation::write_raster: {
+            const PlaneBits source = take_source(access, value);
+            return raster_operations[operation & egc_operation::raster_code](source, destination, raster_pattern());
+        }
+        case egc_operation::write_pattern:
+            if (const PlaneWords* colour = selected_colour()) return bits_of(*colour);
+            return take_source(access, value);
+        default: return access.spread(value);
     }
 }
 
@@ -234,9 +221,7 @@ void egc_bind() {
     for (uint16_t i = 0; i < port_count; ++i) ioport_attach_out(egc_first_port + i, egc_out_register);
 }
 
-void egc_out_register_word(uint16_t port, uint16_t value) {
-    write_register(port, value, 0xFFFF);
-}
+void egc_out_register_word(uint16_t port, uint16_t value) { write_register(port, value, 0xFFFF); }
 
 uint8_t egc_read_byte(uint32_t linear) { return read<uint8_t>(linear); }
 uint16_t egc_read_word(uint32_t linear) { return read<uint16_t>(linear); }

@@ -50,12 +50,10 @@ PlaneBits take_bytes() {
     const uint32_t from = egc.out_position;
     egc.out_position = moved(from, descends(mode) ? -count : count);
     switch (mode) {
-    case up:
-        return shifted_bytes(from, 0);
-    case down:
-        return shifted_bytes(moved(from, 1 - count), 0);
-    default:
-        return descends(mode) ? shifted_bytes(egc.out_position, egc.down_shift) : shifted_bytes(from, egc.up_shift);
+        case up: return shifted_bytes(from, 0);
+        case down: return shifted_bytes(moved(from, 1 - count), 0);
+        default:
+            return descends(mode) ? shifted_bytes(egc.out_position, egc.down_shift) : shifted_bytes(from, egc.up_shift);
     }
 }
 

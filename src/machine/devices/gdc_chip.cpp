@@ -93,29 +93,30 @@ uint8_t& layer_flags(Gdc which) { return which == Gdc::master ? display.text_fla
 void act_on_command(Gdc which, uint8_t value) {
     GdcChip& chip = gdc[which];
     switch (value) {
-    case command::stop:
-    case command::stop2:
-    case command::sync_off:
-        layer_flags(which) &= ~layer_flag::shown;
-        screen_redraw_request |= redraw::all_lines;
-        break;
-    case command::start:
-    case command::start2:
-    case command::sync_on:
-        layer_flags(which) |= layer_flag::shown | layer_flag::rebuild_all;
-        screen_redraw_request |= redraw::all_lines;
-        break;
-    case command::gchrd:
-        if (which == Gdc::slave) gdc_draw_gchrd();
-        break;
-    case command::figd:
-        if (which == Gdc::slave) gdc_draw_figd();
-        break;
-    case command::csrr:
-        chip.cursor_readback = {low_byte(chip.cursor), high_byte(chip.cursor), low_byte(chip.cursor_high & 3), 0, 0};
-        break;
-    default:
-        if (command::moves_data(value)) chip.data_mode = value;
+        case command::stop:
+        case command::stop2:
+        case command::sync_off:
+            layer_flags(which) &= ~layer_flag::shown;
+            screen_redraw_request |= redraw::all_lines;
+            break;
+        case command::start:
+        case command::start2:
+        case command::sync_on:
+            layer_flags(which) |= layer_flag::shown | layer_flag::rebuild_all;
+            screen_redraw_request |= redraw::all_lines;
+            break;
+        case command::gchrd:
+            if (which == Gdc::slave) gdc_draw_gchrd();
+            break;
+        case command::figd:
+            if (which == Gdc::slave) gdc_draw_figd();
+            break;
+        case command::csrr:
+            chip.cursor_readback = {low_byte(chip.cursor), high_byte(chip.cursor), low_byte(chip.cursor_high & 3), 0,
+                                    0};
+            break;
+        default:
+            if (command::moves_data(value)) chip.data_mode = value;
     }
 }
 

@@ -79,14 +79,10 @@ struct GdcDrawContext {
 
 constexpr uint32_t apply(DrawMode mode, uint32_t bits, uint32_t data, uint32_t mask) {
     switch (mode) {
-    case DrawMode::replace:
-        return (bits & ~mask) | (data & mask);
-    case DrawMode::complement:
-        return bits ^ (data & mask);
-    case DrawMode::clear:
-        return bits & ~(data & mask);
-    default:
-        return bits | (data & mask);
+        case DrawMode::replace: return (bits & ~mask) | (data & mask);
+        case DrawMode::complement: return bits ^ (data & mask);
+        case DrawMode::clear: return bits & ~(data & mask);
+        default: return bits | (data & mask);
     }
 }
 
@@ -162,7 +158,9 @@ Point draw_run(GdcDrawContext& context, Point at, Point step, uint32_t count) {
 constexpr uint32_t max_character_size = 768;
 
 uint32_t magnification() { return (gdc.slave.zoom & 0x0FU) + 1; }
-uint32_t character_size(uint32_t count_less_one) { return std::min((count_less_one & count_bits) + 1, max_character_size); }
+uint32_t character_size(uint32_t count_less_one) {
+    return std::min((count_less_one & count_bits) + 1, max_character_size);
+}
 
 // One line of a character: a run of dots for each 1 of the rotating pattern. Returns the pattern as it is left.
 template <class Pattern>

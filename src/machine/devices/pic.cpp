@@ -4,9 +4,9 @@
 
 #include "cpu/cpu.h"
 #include "machine/config.h"
+#include "machine/devices/gdc.h"
 #include "machine/devices/pit.h"
 #include "machine/ioport.h"
-#include "machine/devices/gdc.h"
 
 namespace ovx {
 namespace {

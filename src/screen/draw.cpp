@@ -1,0 +1,110 @@
+// Chooses the output routine for what is shown, and runs it over the frame, in bands where the palette changed.
+#include <algorithm>
+#include <span>
+
+#include "common/bytes.h"
+#include "machine/devices/gdc_palette.h"
+#include "machine/host.h"
+#include "machine/settings.h"
+#include "screen/output.h"
+#include "screen/palette.h"
+#include "screen/screen.h"
+
+namespace ovx {
+namespace {
+
+struct ShownLayers {
+    bool text, graphics;
+};
+
+ShownLayers shown_layers() {
+    const bool text = display.text_flags & layer_flag::shown;
+    if (!(gdc.mode1 & mode1::display_on) || (!text && (gdc.mode1 & mode1::monochrome))) return {false, false};
+    return {text, (display.graphics_flags & layer_flag::shown) != 0};
+}
+
+LineMode line_mode() {
+    if (gdc.monitor_flags & monitor_flag::khz15) return LineMode::doubled;
+    if (!(gdc.mode1 & mode1::lines200)) return LineMode::normal;
+    return settings.skipline ? LineMode::lines200_dimmed : LineMode::lines200;
+}
+
+// The marks of hidden layers stay for when they are shown.
+void take_marks(DirtyLineMap& taken, ShownLayers shown) {
+    const uint8_t wanted = line_mark::forced | (shown.text ? line_mark::text : 0) |
+                           (shown.graphics ? line_mark::graphics(display.display_bank) : 0);
+    for (size_t y = 0; y < taken.size(); ++y) {
+        taken[y] = dirty_lines[y] & wanted;
+        dirty_lines[y] &= ~wanted;
+    }
+}
+
+// Monochrome graphics take no colours from the palette.
+bool has_palette_bands() { return gdc.analog_mode && !(gdc.mode1 & mode1::monochrome) && palette_log.is_recording(); }
+
+// Replays the palette log against the beam, two lines at a time.
+uint8_t screen_draw_raster_split(OutputRoutine routine, ScreenDrawContext& context, int lines) {
+    AnalogPalette palette = palette_log.at_frame_start;
+    std::span<const PaletteEvent> events = std::span(palette_log.events).first(palette_log.count);
+
+    // The setting moves the bands up or down; at 30, a change shows from the line on which it was made.
+    const int first_lines_left = lines + settings.raster_palette_timing - 30 + (gdc.master.sync.p[5] >> 2);
+    int band_top = 0;
+    for (int y = 2; y < lines && !events.empty(); y += 2) {
+        const int64_t clocks_left = int64_t{first_lines_left - (y - 2)} * gdc.timing.line_clocks;
+        const auto is_due = [&] { return !events.empty() && events.front().clocks_left > clocks_left; };
+        if (!is_due()) continue;
+
+        palette_set_band(palette);
+        routine(context, y);
+        band_top = y;
+        for (; is_due(); events = events.subspan(1)) bytes_of(palette)[events.front().index] = events.front().value;
+    }
+    palette_set_band(palette);
+    routine(context, lines);
+
+    // Every line drawn in colours that no longer hold is drawn again in the next frame.
+    if (palette_log.changed_in_blank || !events.empty()) return redraw::all_lines;
+    for (int y = 0; y < band_top; ++y) dirty_lines[y] |= line_mark::forced;
+    return band_top ? redraw::marked_lines : 0;
+}
+
+}  // namespace
+
+uint8_t screen_draw(bool force) {
+    if (force) screen_mark_all_dirty();
+    const DisplayLock* lock = hostdisplay_lock();
+    if (!lock) return 0;
+
+    const ShownLayers shown = shown_layers();
+    ScreenDrawContext context = {.layer = shown.graphics ? &graphics_layers[display.display_bank] : &text_layer,
+                                 .pixels = lock->pixels,
+                                 .x_step = lock->x_step,
+                                 .y_step = lock->y_step,
+                                 .width = std::clamp(lock->width, 0, layer_width),
+                                 .line = 0,
+                                 .marks = {}};
+    take_marks(context.marks, shown);
+
+    // The display may be higher than the picture, and keep its keyboard in the rest.
+    const LineMode mode = line_mode();
+    const int lines = std::min(lock->height, screen_geometry.height) / (mode == LineMode::doubled ? 2 : 1);
+    const OutputRoutine routine = screen_output_table()[static_cast<size_t>(mode)][shown.text + 2 * shown.graphics];
+
+    uint8_t next_request = 0;
+    if (has_palette_bands()) {
+        next_request = screen_draw_raster_split(routine, context, lines);
+    } else {
+        routine(context, lines);
+    }
+    hostdisplay_unlock(lock);
+    return next_request;
+}
+
+uint8_t screen_redraw_all() {
+    hostdisplay_request_keyboard_redraw();
+    palette_update(true);
+    return screen_draw(true);
+}
+
+}  // namespace ovx

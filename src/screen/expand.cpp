@@ -1,0 +1,27 @@
+#include "screen/expand.h"
+
+#include "screen/screen.h"
+
+namespace ovx {
+namespace {
+
+// The group that starts at a pixel of a byte whose bits are each `scale` pixels wide.
+PixelGroup expand(uint32_t bits, int first_pixel, int scale) {
+    PixelGroup group = 0;
+    for (int i = 0; i < group_width; ++i) {
+        if (bits & 0x80 >> (first_pixel + i) / scale) group |= PixelGroup{0xFF} << 8 * i;
+    }
+    return group;
+}
+
+}  // namespace
+
+void screen_build_expand_tables() {
+    for (uint32_t bits = 0; bits < 256; ++bits) {
+        text_expand[bits] = {expand(bits, 0, 1)};
+        text_expand_wide[bits] = {expand(bits, 0, 2), expand(bits, group_width, 2)};
+        plane_expand[bits] = expand(bits, 0, 1) & all_pixels(1);
+    }
+}
+
+}  // namespace ovx

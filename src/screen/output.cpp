@@ -1,0 +1,135 @@
+#include "screen/output.h"
+
+#include "common/bytes.h"
+#include "screen/expand.h"
+#include "screen/palette.h"
+
+namespace ovx {
+namespace {
+
+// ---- What a line shows
+
+// A line as indexes into a stretch of the host palette.
+struct IndexedLine {
+    const LayerLine& indexes;
+    uint32_t palette_start;
+};
+
+// `scratch` is for a line that no layer holds as it is.
+using LineSource = IndexedLine (*)(const Layer& layer, int y, LayerLine& scratch);
+
+constexpr LayerLine empty_line{};
+
+IndexedLine black(const Layer&, int, LayerLine&) { return {empty_line, palette_index::black_text}; }
+IndexedLine background(const Layer&, int, LayerLine&) { return {empty_line, palette_index::odd_text}; }
+IndexedLine one_layer(const Layer& layer, int y, LayerLine&) { return {layer[y], palette_index::layers}; }
+IndexedLine dimmed_graphics(const Layer& graphics, int y, LayerLine&) {
+    return {graphics[y - 1], palette_index::dimmed};
+}
+
+// Makes a line from the text and one other, a group of pixels at a time.
+const LayerLine& combine(LayerLine& result, const LayerLine& text, const LayerLine& other, auto operation) {
+#pragma GCC unroll 4
+    for (size_t x = 0; x < result.size(); x += group_width) {
+        store_le<PixelGroup>(&result[x], operation(load_le<PixelGroup>(&text[x]), load_le<PixelGroup>(&other[x])));
+    }
+    return result;
+}
+
+// 1-8 for the text colours, and 0 where there is no text.
+constexpr PixelGroup odd_text_indexes(PixelGroup text) { return text >> 4; }
+
+IndexedLine two_layers(const Layer& graphics, int y, LayerLine& scratch) {
+    const auto overlay = [](PixelGroup text, PixelGroup under) { return text | under; };
+    return {combine(scratch, text_layer[y], graphics[y], overlay), palette_index::layers};
+}
+
+IndexedLine text_alone(const Layer&, int y, LayerLine& scratch) {
+    const auto convert = [](PixelGroup text, PixelGroup) { return odd_text_indexes(text); };
+    return {combine(scratch, text_layer[y], empty_line, convert), palette_index::odd_text};
+}
+
+IndexedLine text_on_dimmed_graphics(const Layer& graphics, int y, LayerLine& scratch) {
+    const auto overlay = [](PixelGroup text, PixelGroup under) {
+        const PixelGroup indexes = odd_text_indexes(text);
+        const PixelGroup has_text = ((indexes + all_pixels(15)) >> 4 & all_pixels(1)) * 0xFF;
+        return indexes | ((under + all_pixels(palette_index::dimmed)) & ~has_text);
+    };
+    return {combine(scratch, text_layer[y], graphics[y - 1], overlay), palette_index::odd_text};
+}
+
+// ---- Writing it
+
+inline void put_pixels(uint8_t* pixels, ptrdiff_t step, const IndexedLine& line, size_t width) {
+    const uint16_t* colours = &host_palette[line.palette_start];
+    const uint8_t* indexes = line.indexes.data();
+    const auto put = [&](size_t x) {
+        store_le<uint16_t>(pixels + static_cast<ptrdiff_t>(x) * step, colours[indexes[x]]);
+    };
+
+    constexpr size_t run = 16;
+    for (; width > run; width -= run, indexes += run, pixels += static_cast<ptrdiff_t>(run) * step) {
+#pragma GCC unroll 16
+        for (size_t x = 0; x < run; ++x) put(x);
+    }
+    for (size_t x = 0; x < width; ++x) put(x);
+}
+
+void put_line(const ScreenDrawContext& context, int display_y, const IndexedLine& line) {
+    uint8_t* pixels = context.pixels + display_y * context.y_step;
+
+    // An unrotated display gets a loop of its own, in which the step is a constant.
+    constexpr ptrdiff_t adjacent = sizeof(uint16_t);
+    if (context.x_step == adjacent) {
+        put_pixels(pixels, adjacent, line, context.width);
+    } else {
+        put_pixels(pixels, context.x_step, line, context.width);
+    }
+}
+
+template <LineSource even, LineSource odd = even, LineMode mode = LineMode::normal>
+void output(ScreenDrawContext& context, int end) {
+    alignas(16) LayerLine scratch;
+    for (int y = context.line; y < end; ++y) {
+        const bool is_odd = y % 2;
+        const bool repeats_marked_line = mode == LineMode::lines200_dimmed && is_odd && context.marks[y - 1];
+        if (!context.marks[y] && !repeats_marked_line) continue;
+
+        const IndexedLine line = is_odd ? odd(*context.layer, y, scratch) : even(*context.layer, y, scratch);
+        if constexpr (mode == LineMode::doubled) {
+            put_line(context, 2 * y, line);
+            put_line(context, 2 * y + 1, line);
+        } else {
+            put_line(context, y, line);
+        }
+    }
+    context.line = end;
+}
+
+using enum LineMode;
+
+constexpr OutputRoutine screen_out_blank = output<black>;
+constexpr OutputRoutine screen_out_blank_doubled = output<black, black, doubled>;
+constexpr OutputRoutine screen_out_one_layer = output<one_layer>;
+constexpr OutputRoutine screen_out_two_layers = output<two_layers>;
+constexpr OutputRoutine screen_out_one_layer_200 = output<one_layer, text_alone>;
+constexpr OutputRoutine screen_out_graphics_200 = output<one_layer, background>;
+constexpr OutputRoutine screen_out_two_layers_200 = output<two_layers, text_alone>;
+constexpr OutputRoutine screen_out_graphics_200_dim = output<one_layer, dimmed_graphics, lines200_dimmed>;
+constexpr OutputRoutine screen_out_two_layers_200_dim = output<two_layers, text_on_dimmed_graphics, lines200_dimmed>;
+constexpr OutputRoutine screen_out_one_layer_doubled = output<one_layer, one_layer, doubled>;
+constexpr OutputRoutine screen_out_two_layers_doubled = output<two_layers, two_layers, doubled>;
+
+constexpr ScreenOutputTable routines = {{
+    {screen_out_blank, screen_out_one_layer, screen_out_one_layer, screen_out_two_layers},
+    {screen_out_blank, screen_out_one_layer_200, screen_out_graphics_200, screen_out_two_layers_200},
+    {screen_out_blank, screen_out_one_layer_200, screen_out_graphics_200_dim, screen_out_two_layers_200_dim},
+    {screen_out_blank_doubled, screen_out_one_layer_doubled, screen_out_one_layer_doubled,
+     screen_out_two_layers_doubled},
+}};
+
+}  // namespace
+
+const ScreenOutputTable& screen_output_table() { return routines; }
+
+}  // namespace ovx

@@ -1,0 +1,197 @@
+// Builds the text layer, a row of cells at a time.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "machine/font_memory.h"
+#include "screen/expand.h"
+#include "screen/layers.h"
+#include "screen/screen.h"
+#include "screen/text_scan.h"
+
+namespace ovx {
+namespace {
+
+constexpr int glyph_lines = font_offset::glyph_size;
+
+struct Glyph {
+    uint32_t offset;
+    bool stretched;       // has 8 lines, each shown twice
+    bool joins_previous;  // is the right half of the character in the cell before
+};
+
+// Finds the glyphs of a row's cells, from left to right.
+class GlyphReader {
+public:
+    Glyph next(uint16_t code, uint8_t attribute) {
+        const bool blocks = (attribute & text_attribute::line_or_blocks) && (mode_ & mode1::simple_graphics);
+        if (right_half_follows_) {
+            right_half_follows_ = false;
+            previous_ = {previous_.offset + font_offset::right_half, previous_.stretched, true};
+        } else if (high_byte(code) & gdc.kanji_mask) {
+            previous_ = two_byte_glyph(code, blocks);
+        } else {
+            user_half_ = 0;
+            previous_ = {one_byte_offset(low_byte(code), blocks), stretch_, false};
+        }
+        return previous_;
+    }
+
+private:
+    uint32_t one_byte_offset(uint8_t code, bool blocks) const {
+        if (mode_ & mode1::font16) return blocks ? font_offset::block16(code) : font_offset::ank16(code);
+        return font_offset::ank8(code) + (blocks ? font_offset::block8 : 0);
+    }
+
+    Glyph two_byte_glyph(uint16_t code, bool blocks) {
+        const uint32_t row = code & 0x7F;
+        Glyph glyph = {font_offset::kanji(code), blocks || stretch_, false};
+        if (font_row::is_user_defined(row)) {
+            // These fill one cell each, and neighbours take turns at showing the left and the right half.
+            text_blink.has_user_glyphs = 1;
+            glyph.joins_previous = user_half_ && glyph.offset == previous_.offset / glyph_lines * glyph_lines;
+            glyph.offset += user_half_;
+            user_half_ ^= font_offset::right_half;
+        } else {
+            user_half_ = 0;
+            right_half_follows_ = !font_row::is_half_width(row);
+        }
+        if (blocks) glyph.offset += font_offset::block8;
+        return glyph;
+    }
+
+    const uint8_t mode_ = gdc.mode1;
+    const bool stretch_ = !(gdc.mode1 & mode1::font16) && !(gdc.monitor_flags & monitor_flag::short_glyphs);
+    Glyph previous_{};
+    uint32_t user_half_ = 0;
+    bool right_half_follows_ = false;
+};
+
+struct Cell {
+    // The glyph as it is shown, and after it a line for wherever the row has no glyph.
+    std::array<uint8_t, glyph_lines + 1> lines;
+    uint8_t attribute;
+    bool joins_previous;
+    PixelGroup ink;
+
+    void load(const Glyph& glyph, uint8_t attribute_byte) {
+        attribute = attribute_byte;
+        joins_previous = glyph.joins_previous;
+        ink = all_pixels(16 * (text_attribute::colour(attribute) + 1));
+
+        const bool blinks = attribute & text_attribute::blink;
+        if (blinks) text_blink.has_blinking_cells = 1;
+        const bool shown = (attribute & text_attribute::visible) && (!blinks || text_blink.blinking_visible);
+
+        // A glyph that starts at its block graphic may run a little past the end of the font, into unused memory.
+        std::array<uint8_t, glyph_lines> bits;
+        std::memcpy(bits.data(), &guest_memory[address::font + (shown ? glyph.offset : font_offset::blank)],
+                    bits.size());
+        const uint8_t paper = attribute & text_attribute::reverse ? 0xFF : 0;
+        if (glyph.stretched) {
+            for (int i = 0; i < glyph_lines; ++i) lines[i] = bits[i / 2] ^ paper;
+        } else {
+            for (int i = 0; i < glyph_lines; ++i) lines[i] = bits[i] ^ paper;
+        }
+        lines.back() = paper;
+    }
+};
+
+// `expand` makes the pixels of a cell, and so sets its width.
+template <const auto& expand>
+class TextRow {
+public:
+    void fetch(uint32_t first_cell) {
+        const uint32_t cursor_cell = text_blink.cursor_visible ? uint32_t{gdc.master.cursor} : text_cells;
+        GlyphReader reader;
+        cursor_column_ = columns;
+        attributes_ = 0;
+        for (int column = 0; column < columns; ++column) {
+            const uint32_t cell = (first_cell + column * groups) % text_cells;
+            const uint8_t attribute = cell_attribute(cell);
+            cells_[column].load(reader.next(cell_code(cell), attribute), attribute);
+            attributes_ |= attribute;
+            if (cell == cursor_cell) cursor_column_ = column;
+        }
+    }
+
+    void draw(LayerLine& pixels, int line) const {
+        draw_glyphs(pixels.data(), line >= 0 && line < std::min<int>(crtc.cl, glyph_lines) ? line : glyph_lines);
+        const GdcCursorForm& form = gdc.master.cursor_form;
+        if (cursor_column_ < columns && line >= form.cursor_top() && line <= form.cursor_bottom()) draw_cursor(pixels);
+        if ((attributes_ & text_attribute::underline) && line + 1 == crtc_row_lines().bottom) draw_underlines(pixels);
+        if ((attributes_ & text_attribute::line_or_blocks) && !(gdc.mode1 & mode1::simple_graphics)) {
+            draw_vertical_lines(pixels);
+        }
+    }
+
+private:
+    static constexpr int groups = sizeof expand[0] / sizeof(PixelGroup);
+    static constexpr int cell_width = groups * group_width;
+    static constexpr int columns = layer_width / cell_width;
+
+    // Both kinds of line are drawn this far to the right of their cell.
+    static constexpr int line_offset = 4;
+
+    uint8_t ink_at(int x) const { return low_byte(cells_[x / cell_width].ink); }
+
+    void draw_glyphs(uint8_t* pixels, size_t line) const {
+#pragma GCC unroll 8
+        for (const Cell& cell : cells_) {
+            for (const PixelGroup mask : expand[cell.lines[line]]) {
+                store_le<PixelGroup>(pixels, mask & cell.ink);
+                pixels += group_width;
+            }
+        }
+    }
+
+    // On the left half of a wide character, the cursor covers both.
+    void draw_cursor(LayerLine& pixels) const {
+        const int next = cursor_column_ + 1;
+        const int end = next < columns && cells_[next].joins_previous ? next + 1 : next;
+        for (int x = cursor_column_ * cell_width; x < end * cell_width; ++x) pixels[x] ^= ink_at(x);
+    }
+
+    void draw_underlines(LayerLine& pixels) const {
+        for (int x = line_offset; x < layer_width; ++x) {
+            if (cells_[(x - line_offset) / cell_width].attribute & text_attribute::underline) pixels[x] = ink_at(x);
+        }
+    }
+
+    void draw_vertical_lines(LayerLine& pixels) const {
+        for (int x = line_offset; x < layer_width; x += group_width) {
+            if (cells_[x / cell_width].attribute & text_attribute::line_or_blocks) pixels[x] = ink_at(x);
+        }
+    }
+
+    std::array<Cell, columns> cells_;
+    int cursor_column_ = columns;  // `columns` when the cursor is elsewhere
+    uint8_t attributes_ = 0;       // of all cells together
+};
+
+template <const auto& expand>
+void build_text(bool rebuild_all) {
+    if (rebuild_all) text_blink.has_user_glyphs = 0;
+
+    TextRow<expand> row;
+    bool row_changed = false;
+    scan_text(
+        screen_geometry.text.bottom,
+        [&](uint32_t first_cell) {
+            row_changed = rebuild_all || is_row_marked(first_cell);
+            if (row_changed) row.fetch(first_cell);
+        },
+        [&](int y, int line) {
+            if (!row_changed) return;
+            row.draw(text_layer[y], line);
+            dirty_lines[y] |= line_mark::text;
+        });
+    vram_dirty.text = {};
+}
+
+}  // namespace
+
+void screen_draw_text(bool rebuild_all) { build_text<text_expand>(rebuild_all); }
+void screen_draw_text_wide(bool rebuild_all) { build_text<text_expand_wide>(rebuild_all); }
+
+}  // namespace ovx
