@@ -24,7 +24,7 @@ int GXOpenInput();
 void GXCloseDisplay();
 void GXCloseInput();
 
-// While the program is in the background. What it draws meanwhile is not shown.
+// Around the time that the program spends in the background.
 void GXSuspend();
 void GXResume();
 

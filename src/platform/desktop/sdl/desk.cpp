@@ -1,0 +1,215 @@
+#include "platform/desktop/sdl/desk.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/desktop/sdl/input.h"
+
+namespace ovx {
+namespace {
+
+constexpr std::chrono::milliseconds input_poll_interval{8};
+
+// What the main thread hands over.
+struct Orders {
+    std::vector<DeskRequest> requests;
+    bool new_picture = false;
+    bool close = false;
+};
+
+std::mutex mutex;
+std::condition_variable orders_given;
+Orders orders;
+std::vector<uint16_t> next_picture;
+
+std::thread thread;
+bool watched;
+
+bool driver_is(std::string_view name) { return name == SDL_GetCurrentVideoDriver(); }
+
+constexpr uint32_t to_xrgb(uint32_t rgb565) {
+    const uint32_t red = rgb565 >> 11, green = rgb565 >> 5 & 0x3F, blue = rgb565 & 0x1F;
+    return (red << 3 | red >> 2) << 16 | (green << 2 | green >> 4) << 8 | blue << 3 | blue >> 2;
+}
+
+class DeskWindow {
+public:
+    DeskWindow(int width, int height)
+        : picture_(size_t{1} * width * height),
+          upright_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface),
+          input_(width, height) {}
+
+    bool open(const char* title) {
+        if (!upright_) return false;
+
+        // X11 can show a picture from shared memory, which is cheaper than starting OpenGL for it.
+        if (driver_is("x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+        SDL_Rect desktop{};
+        SDL_GetDisplayUsableBounds(0, &desktop);
+        const int multiple = std::max(1, std::min(desktop.w / upright_->w, desktop.h / upright_->h));
+        window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, upright_->w * multiple,
+                                       upright_->h * multiple, SDL_WINDOW_RESIZABLE));
+        if (window_) SDL_SetWindowMinimumSize(window_.get(), upright_->w / 2, upright_->h / 2);
+        return window_ != nullptr;
+    }
+
+    void run() {
+        for (Orders taken; !(taken = take_orders()).close;) {
+            for (const DeskRequest request : taken.requests) carry_out(request);
+            if (taken.new_picture) turn_upright();
+
+            bool uncovered = false;
+            for (SDL_Event event; SDL_PollEvent(&event);) {
+                uncovered |= event.type == SDL_WINDOWEVENT;
+                input_.translate(event, viewport());
+            }
+            if (taken.new_picture || uncovered) present(uncovered);
+        }
+    }
+
+private:
+    Orders take_orders() {
+        std::unique_lock lock(mutex);
+        orders_given.wait_for(lock, input_poll_interval,
+                              [] { return orders.new_picture || orders.close || !orders.requests.empty(); });
+        if (orders.new_picture) picture_.swap(next_picture);
+        return std::exchange(orders, {});
+    }
+
+    void carry_out(DeskRequest request) {
+        switch (request) {
+            case DeskRequest::raise:
+                SDL_RestoreWindow(window_.get());
+                SDL_RaiseWindow(window_.get());
+                break;
+            case DeskRequest::minimise: SDL_MinimizeWindow(window_.get()); break;
+            case DeskRequest::hide: SDL_HideWindow(window_.get()); break;
+            case DeskRequest::stop_input_method: SDL_StopTextInput(); break;
+        }
+    }
+
+    // The frame buffer's last row is the screen's left edge.
+    void turn_upright() {
+        const int width = upright_->w, height = upright_->h;
+        auto* pixel = static_cast<uint32_t*>(upright_->pixels);
+        for (int y = 0; y < height; ++y) {
+            for (int row = width - 1; row >= 0; --row) *pixel++ = to_xrgb(picture_[row * height + y]);
+        }
+    }
+
+    // The largest rectangle of the screen's proportions in the middle of the window.
+    SDL_Rect viewport() const {
+        int window_width = 0, window_height = 0;
+        SDL_GetWindowSize(window_.get(), &window_width, &window_height);
+        const int width = std::max(1, std::min(window_width, window_height * upright_->w / upright_->h));
+        const int height = std::max(1, std::min(window_height, window_width * upright_->h / upright_->w));
+        return {(window_width - width) / 2, (window_height - height) / 2, width, height};
+    }
+
+    void present(bool with_margins) {
+        SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+        if (!target) return;
+        if (with_margins) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+
+        // Whole multiples stay sharp. Other sizes are smoothed, or the strokes of letters would differ in width.
+        SDL_Rect area = viewport();
+        const bool smooth = area.w % upright_->w != 0;
+        if (!smooth || SDL_SoftStretchLinear(upright_.get(), nullptr, target, &area) != 0) {
+            SDL_BlitScaled(upright_.get(), nullptr, target, &area);
+        }
+        SDL_UpdateWindowSurface(window_.get());
+    }
+
+    std::vector<uint16_t> picture_;
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> upright_;
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};
+    InputTranslator input_;
+};
+
+bool driver_shows_nothing() { return driver_is("dummy") || driver_is("offscreen"); }
+
+bool start_video() {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+
+    // Without a display SDL falls back on a driver that shows nothing. Only who asks for that can want it.
+    if (driver_shows_nothing() && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_SetError("there is no display (SDL_VIDEODRIVER=dummy runs without one)");
+        return false;
+    }
+    return true;
+}
+
+void run_desk(const char* title, int width, int height, std::promise<bool> opened) {
+    {
+        DeskWindow window(width, height);
+        if (start_video() && window.open(title)) {
+            watched = !driver_shows_nothing();
+            if (watched) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+            opened.set_value(true);
+            window.run();
+        } else {
+            std::fprintf(stderr, "%s: cannot open a window: %s\n", title, SDL_GetError());
+            opened.set_value(false);
+        }
+    }
+    for (const Uint32 part : {SDL_INIT_GAMECONTROLLER, SDL_INIT_VIDEO}) {
+        if (SDL_WasInit(part)) SDL_QuitSubSystem(part);
+    }
+    SDL_TLSCleanup();
+}
+
+template <class Change>
+void give_order(Change change) {
+    {
+        const std::scoped_lock lock(mutex);
+        change();
+    }
+    orders_given.notify_one();
+}
+
+}  // namespace
+
+bool desk_open(const char* title, int width, int height) {
+    orders = {};
+    std::promise<bool> opened;
+    std::future<bool> result = opened.get_future();
+    thread = std::thread(run_desk, title, width, height, std::move(opened));
+    if (result.get()) return true;
+    thread.join();
+    return false;
+}
+
+void desk_close() {
+    if (!thread.joinable()) return;
+    give_order([] { orders.close = true; });
+    thread.join();
+    watched = false;
+}
+
+bool desk_is_watched() { return watched; }
+
+void desk_show(std::span<const uint16_t> frame_buffer) {
+    give_order([&] {
+        next_picture.assign(frame_buffer.begin(), frame_buffer.end());
+        orders.new_picture = true;
+    });
+}
+
+void desk_request(DeskRequest request) {
+    give_order([&] { orders.requests.push_back(request); });
+}
+
+}  // namespace ovx

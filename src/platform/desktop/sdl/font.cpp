@@ -1,0 +1,131 @@
+#include "platform/desktop/sdl/font.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include <fontconfig/fontconfig.h>
+
+namespace ovx {
+namespace {
+
+// Unifont is drawn on a grid of 16 pixels, and is only crisp at multiples of that.
+constexpr const char* grid_family = "Unifont-JP";
+constexpr int grid_size = 16;
+constexpr const char* fixed_family = "VL Gothic";
+constexpr const char* proportional_family = "VL PGothic";
+
+constexpr char16_t yen_sign = u'\u00A5';
+constexpr FcChar32 sample_kanji = u'\u6F22';
+
+using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+
+Pattern best_match(const char* family, bool japanese) {
+    const auto text = [](const char* string) { return reinterpret_cast<const FcChar8*>(string); };
+    const Pattern wanted(FcPatternCreate(), FcPatternDestroy);
+    FcPatternAddString(wanted.get(), FC_FAMILY, text(family));
+    if (japanese) FcPatternAddString(wanted.get(), FC_LANG, text("ja"));
+    FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+    FcDefaultSubstitute(wanted.get());
+    FcResult result{};
+    return {FcFontMatch(nullptr, wanted.get(), &result), FcPatternDestroy};
+}
+
+void warn_of_missing_font() {
+    static bool warned;
+    if (std::exchange(warned, true)) return;
+    std::fputs("No Japanese font was found. Install the packages fonts-unifont and fonts-vlgothic.\n", stderr);
+}
+
+constexpr bool is_half_width(char16_t character) {
+    return character < 0x80 || (u'\uFF61' <= character && character <= u'\uFF9F');  // ASCII, katakana
+}
+
+int advance_of(FT_GlyphSlot glyph) { return static_cast<int>((glyph->advance.x + 32) >> 6); }
+
+bool is_ink(const FT_Bitmap& bitmap, int x, int y) {
+    const unsigned char* row = bitmap.buffer + y * bitmap.pitch;
+    return bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? row[x / 8] & 0x80 >> x % 8 : row[x] >= 0x80;
+}
+
+}  // namespace
+
+std::unique_ptr<Font> Font::create(int height, bool bold, bool fixed_pitch) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return nullptr;
+
+    auto font = std::make_unique<Font>();
+    font->library_.reset(library);
+    font->height_ = height;
+    font->bold_ = bold;
+    font->fixed_pitch_ = fixed_pitch;
+
+    // The desktop's proportional letters are broader than the handheld's, whose labels they have to fit.
+    font->em_ = fixed_pitch ? height : std::max(height * 3 / 4, std::min(height, 12));
+
+    if (fixed_pitch && height % grid_size == 0) font->add_face(grid_family, true);
+    font->add_face(fixed_pitch ? fixed_family : proportional_family, true);
+    if (!font->faces_.empty()) return font;
+
+    // Menus can do with Latin letters. A fixed font is asked for to make kanji from, and must not give blanks.
+    warn_of_missing_font();
+    if (fixed_pitch || !font->add_face("sans-serif", false)) return nullptr;
+    return font;
+}
+
+bool Font::add_face(const char* family, bool japanese) {
+    const Pattern match = best_match(family, japanese);
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return false;
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+
+    FT_Face opened = nullptr;
+    if (FT_New_Face(library_.get(), reinterpret_cast<const char*>(file), index, &opened) != 0) return false;
+    Face face(opened, FT_Done_Face);
+    if (FT_Set_Pixel_Sizes(opened, 0, em_) != 0 || (japanese && !FT_Get_Char_Index(opened, sample_kanji))) return false;
+    faces_.push_back(std::move(face));
+    return true;
+}
+
+// In a fixed font, every character that takes two bytes in Shift-JIS takes two columns.
+int Font::cell_width(char16_t character) const { return is_half_width(character) ? em_ / 2 : em_; }
+
+// From the first face that has the character; in a fixed font, rather from one that has it as wide as its cell.
+FT_GlyphSlot Font::load(char16_t character) const {
+    // Japanese fonts have the yen sign where ASCII has the backslash.
+    const char16_t shape = character == u'\\' ? yen_sign : character;
+
+    FT_GlyphSlot best = nullptr;
+    for (const Face& face : faces_) {
+        const FT_UInt index = FT_Get_Char_Index(face.get(), shape);
+        if (!index || FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+        if (!fixed_pitch_ || advance_of(face->glyph) == cell_width(character)) return face->glyph;
+        if (!best) best = face->glyph;
+    }
+    return best;
+}
+
+int Font::draw(std::u16string_view text, const std::function<void(int x, int y)>& ink) const {
+    const int baseline = (em_ * 7 + 2) / 8;  // Japanese letters reach an eighth of their size below it
+    int pen = 0;
+    for (const char16_t character : text) {
+        const FT_GlyphSlot glyph = load(character);
+        const int advance = fixed_pitch_ || !glyph ? cell_width(character) : advance_of(glyph);
+        if (glyph && ink) {
+            const int left = pen + (advance - advance_of(glyph)) / 2 + glyph->bitmap_left;
+            const int top = baseline - glyph->bitmap_top;
+            for (int y = 0; y < static_cast<int>(glyph->bitmap.rows); ++y) {
+                for (int x = 0; x < static_cast<int>(glyph->bitmap.width); ++x) {
+                    if (!is_ink(glyph->bitmap, x, y)) continue;
+                    ink(left + x, top + y);
+                    if (bold_) ink(left + x + 1, top + y);
+                }
+            }
+        }
+        pen += advance + bold_;
+    }
+    return pen;
+}
+
+}  // namespace ovx

@@ -1,0 +1,107 @@
+#include "platform/desktop/sdl/system.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include <SDL.h>
+
+#include "platform/clock.h"
+#include "platform/desktop/sdl/desk.h"
+#include "platform/desktop/sdl/instance.h"
+#include "platform/desktop/sdl/queue.h"
+#include "platform/device.h"
+
+namespace ovx {
+namespace {
+
+// A program that sleeps has usually just finished a frame, which should not wait. One that is busy is shown at the
+// rate of an ordinary monitor.
+constexpr DWORD idle_interval_ms = 8;
+constexpr DWORD busy_interval_ms = 16;
+
+constexpr std::array end_signals{SIGINT, SIGTERM, SIGHUP};
+
+std::string program_path;
+std::vector<uint16_t> shown_pixels;
+DWORD last_run;
+std::atomic<bool> end_signalled;
+std::array<decltype(SIG_DFL), end_signals.size()> previous_handlers;
+
+// `bytes` includes the terminator.
+template <class Char>
+std::basic_string<Char> convert(const char* to, const char* from, const void* text, size_t bytes) {
+    const std::unique_ptr<char, decltype(&SDL_free)> result(
+        SDL_iconv_string(to, from, static_cast<const char*>(text), bytes), SDL_free);
+    return result ? reinterpret_cast<const Char*>(result.get()) : std::basic_string<Char>();
+}
+
+void catch_end_signals() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    end_signalled = false;
+    for (size_t i = 0; i < end_signals.size(); ++i) {
+        previous_handlers[i] = std::signal(end_signals[i], [](int) { end_signalled = true; });
+
+        // Started with nohup, the program is meant to outlive its terminal.
+        if (end_signals[i] == SIGHUP && previous_handlers[i] == SIG_IGN) std::signal(SIGHUP, SIG_IGN);
+    }
+}
+
+}  // namespace
+
+Device::Device(const DeviceModel& model) {
+    std::error_code ignored;
+    const std::filesystem::path path =
+        model.program_path ? model.program_path : std::filesystem::read_symlink("/proc/self/exe", ignored);
+    program_path = path;
+    instance_set_folder(path.parent_path());
+
+    frame_buffer = {model.screen_width, model.screen_height, {}};
+    frame_buffer.pixels.resize(size_t{1} * model.screen_width * model.screen_height);
+    catch_end_signals();
+}
+
+Device::~Device() {
+    desk_close();
+    main_window = {};
+    clear_messages();
+    instance_release();
+    shown_pixels.clear();
+    SDL_Quit();
+    for (size_t i = 0; i < end_signals.size(); ++i) std::signal(end_signals[i], previous_handlers[i]);
+}
+
+DWORD GetModuleFileNameW(HINSTANCE, WCHAR* path, DWORD capacity) {
+    std::u16string wide = convert<WCHAR>("UTF-16LE", "UTF-8", program_path.c_str(), program_path.size() + 1);
+    if (wide.size() >= capacity) return 0;
+    std::replace(wide.begin(), wide.end(), u'/', u'\\');
+    std::copy_n(wide.c_str(), wide.size() + 1, path);
+    return static_cast<DWORD>(wide.size());
+}
+
+void system_run(DWORD idle_ms) {
+    if (end_signalled.exchange(false)) post_to_main_window(WM_CLOSE);
+
+    const DWORD now = GetTickCount();
+    if (now - last_run + idle_ms < (idle_ms ? idle_interval_ms : busy_interval_ms)) return;
+    last_run = now;
+
+    if (instance_was_knocked()) desk_request(DeskRequest::raise);
+    show_frame_buffer();
+}
+
+void show_frame_buffer() {
+    if (!desk_is_watched() || frame_buffer.pixels == shown_pixels) return;
+    shown_pixels = frame_buffer.pixels;
+    desk_show(shown_pixels);
+}
+
+std::string to_utf8(std::u16string_view text) {
+    const std::u16string terminated(text);
+    return convert<char>("UTF-8", "UTF-16LE", terminated.c_str(), (terminated.size() + 1) * sizeof(WCHAR));
+}
+
+}  // namespace ovx
