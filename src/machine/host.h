@@ -88,6 +88,9 @@ uint32_t hostsound_unmute(Mute reason);
 uint8_t hostinput_read_joystick();
 uint8_t hostinput_read_mouse(int16_t& dx, int16_t& dy);
 
+// The CAPS and KANA lamps, as `key_led` bits.
+void softkbd_set_lock_state(uint8_t lamps);
+
 // Never null: a port with nothing behind it gets the null device.
 PortDevice* comport_create(PortRequest request);
 

@@ -70,6 +70,8 @@ uint8_t hostinput_read_mouse(int16_t& dx, int16_t& dy) {
     return 0xA0;
 }
 
+void softkbd_set_lock_state(uint8_t) {}
+
 PortDevice* comport_create(PortRequest) { return &comport_null_device; }
 
 }  // namespace ovx

@@ -9,7 +9,8 @@ namespace ovx {
 int GXOpenDisplay(HWND, DWORD) { return !frame_buffer.pixels.empty(); }
 void GXCloseDisplay() {}
 
-// The last call before the program may be busy for a while with starting up: what it has drawn should be seen meanwhile.
+// The last call before the program may be busy for a while with starting up: what it has drawn should be seen
+// meanwhile.
 int GXOpenInput() {
     show_frame_buffer();
     return 1;

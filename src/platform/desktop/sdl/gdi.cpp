@@ -61,7 +61,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const WCHAR* text, UINT len
             for (int column = 0; column < width; ++column) dc->bitmap->plot(x + column, y + row, dc->background);
         }
     }
-    dc->font->draw({text, length}, [&](int column, int row) { dc->bitmap->plot(x + column, y + row, dc->text_colour); });
+    dc->font->draw({text, length},
+                   [&](int column, int row) { dc->bitmap->plot(x + column, y + row, dc->text_colour); });
     return 1;
 }
 
