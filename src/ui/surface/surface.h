@@ -10,6 +10,7 @@
 namespace ovx {
 
 inline constexpr int max_surface_pixels = 1 << 24;
+inline constexpr uint8_t opaque = 255;  // as an alpha byte
 
 // As a rectangle argument: all of the surface, whatever its size.
 inline constexpr Rect whole_surface{0, 0, max_surface_pixels, max_surface_pixels};
