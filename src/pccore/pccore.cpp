@@ -14,6 +14,7 @@
 #include "machine/ioport.h"
 #include "machine/settings.h"
 #include "pccore/devices.h"
+#include "screen/font.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
 
@@ -41,6 +42,8 @@ void pccore_init() {
     palette_init_lcd();
     palette_init();
     screen_init_geometry();
+    font_make_block_glyphs();
+    font_load(settings.font_file.data(), true);
     screen_init_textram();
     cgwin_init();
     screen_build_expand_tables();

@@ -1,6 +1,7 @@
 #include "support/headless/host.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ovx {
 namespace {
@@ -41,9 +42,22 @@ void hostdisplay_set_width(int width) { headless.width = width; }
 void hostdisplay_set_height(int height) { headless.height = height; }
 void hostdisplay_request_keyboard_redraw() {}
 
-HostFont* hostfont_create(int, uint32_t, const char16_t*) { return nullptr; }
-void hostfont_destroy(HostFont*) {}
-const HostGlyph* hostfont_get_glyph(HostFont*, const char*) { return nullptr; }
+struct HostFont {
+    static constexpr int size = 18;
+    std::array<uint8_t, size * size> coverage{};
+    HostGlyph glyph{size, size, size, coverage};
+};
+
+HostFont* hostfont_create(int, uint32_t, const char16_t*) { return headless.has_font ? new HostFont : nullptr; }
+void hostfont_destroy(HostFont* font) { delete font; }
+
+const HostGlyph* hostfont_get_glyph(HostFont* font, const char* text) {
+    if (!font) return nullptr;
+    ++headless.glyphs_drawn;
+    font->coverage.fill(full_coverage);
+    for (int x = 0; x < 16; ++x) font->coverage[x] = text[x / 8] >> (7 - x % 8) & 1;
+    return &font->glyph;
+}
 
 uint32_t hostsound_open(uint32_t rate, uint32_t latency_ms) {
     return headless.block_samples = rate * std::clamp(latency_ms / 2, 50U, 500U) / 1000;

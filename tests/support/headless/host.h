@@ -19,6 +19,11 @@ struct HeadlessHost {
     uint32_t lines = 0, line_hz = 0;
 
     uint32_t block_samples = 0;  // while the wave output is open
+
+    // A font of 18x18 glyphs, whose top line is the character's Shift-JIS code in binary and whose other lines are ink.
+    bool has_font = false;
+    int glyphs_drawn = 0;
+
     bool quit_requested = false;
 
     uint16_t pixel(int x, int y) const { return screen[y * screen_width + x]; }

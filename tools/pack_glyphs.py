@@ -1,0 +1,83 @@
+"""Packs the character generator's built-in glyphs in the layout of `BuiltinGlyphs` (src/screen/font_builtin.cpp).
+
+usage: pack_glyphs.py OUTPUT 8x8.txt 8x16.txt boxes.txt
+
+Here a glyph is the set of its inked (x, y).
+"""
+import sys
+import unicodedata
+from pathlib import Path
+
+BLANK = " "
+CONTROLS = [BLANK, *"SH SX EX ET EQ AK BL BS HT LF HM CL CR SO SI DE D1 D2 D3 D4 NK SN EB CN EM SB EC → ← ↑ ↓".split()]
+ROMAN = "".join(map(chr, range(0x21, 0x7F))).replace("\\", "¥")
+BARS_AND_LINES = "▁▂▃▄▅▆▇█▏▎▍▌▋▊▉┼┴┬┤├▔─│▕┌┐└┘╭╮╰╯"
+KANA = ("。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソ"
+        "タチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜")
+SYMBOLS = "═╞╪╡◢◣◥◤♠♥♦♣●○╱╲╳円年月日時分秒    \\   "
+MORE_KANA = "ヰヱヮヵヶヴガギグゲゴザジズゼゾダヂヅデドバパビピブプベペボポ"
+BOXES = "".join(map(chr, range(0x2500, 0x254C)))
+BRACKETS = "’”‘“〔〕〈〉《》『』【】‐"
+
+ANK = [*CONTROLS, BLANK, *ROMAN, BLANK, *BARS_AND_LINES, BLANK, *KANA, *SYMBOLS]
+HALF_WIDTH_ROWS = [ROMAN, KANA + MORE_KANA, BLANK + "〝〟" + BOXES + BRACKETS]
+MARKS = {"\u3099": "voiced", "\u309a": "semi"}
+
+
+def read_lines(path):
+    lines = Path(path).read_text(encoding="utf-8").splitlines()
+    return [line.split() for line in lines if line.strip() and not line.startswith("//")]
+
+
+def read_sheet(path, height):
+    lines = read_lines(path)
+    glyphs = {BLANK: set()}
+    for start in range(0, len(lines), height + 1):
+        names, *rows = lines[start:start + height + 1]
+        if len(rows) != height or any(list(map(len, row)) != [8] * len(names) for row in rows):
+            sys.exit(f"{path}: the pictures under {' '.join(names)} are not all 8x{height}")
+        for name, picture in zip(names, zip(*rows)):
+            glyphs[name] = {(x, y) for y, row in enumerate(picture) for x, dot in enumerate(row) if dot == "#"}
+    return glyphs
+
+
+def draw_box(width, height, up, down, left, right, dashes):
+    """A heavy line grows to the right of a light one, or below it. Each arm runs on through the lines it meets."""
+    cx, cy = width // 2 - 1, height // 2 - 1
+    joint_width, joint_height = max(up, down, 1), max(left, right, 1)
+    arms = [(range(cx, cx + up), range(cy + joint_height)), (range(cx, cx + down), range(cy, height)),
+            (range(cx + joint_width), range(cy, cy + left)), (range(cx, width), range(cy, cy + right))]
+    length = height if up else width
+    gaps = {(n + 1) * length // dashes - 1 for n in range(dashes)}
+    return {(x, y) for xs, ys in arms for x in xs for y in ys if (y if up else x) not in gaps}
+
+
+def draw_boxes(path, width, height):
+    return {name: draw_box(width, height, *map(int, arms)) for name, *arms in read_lines(path)}
+
+
+def look_up(glyphs, name):
+    if name in glyphs:
+        return glyphs[name]
+    kana, mark = unicodedata.normalize("NFD", name)
+    return glyphs[kana] | glyphs[MARKS[mark]]
+
+
+def pack(glyphs, names, width, height):
+    return bytes(sum(0x80 >> bit for bit in range(8) if (x + bit, y) in glyph)
+                 for glyph in (look_up(glyphs, name) for name in names)
+                 for y in range(height) for x in range(0, width, 8))
+
+
+def main(output, sheet8, sheet16, boxes):
+    assert len(ANK) == 256 and all(len(row) == 94 for row in HALF_WIDTH_ROWS)
+    small = read_sheet(sheet8, 8) | draw_boxes(boxes, 8, 8)
+    tall = read_sheet(sheet16, 16) | draw_boxes(boxes, 8, 16)
+    Path(output).write_bytes(pack(small, ANK, 8, 8) +
+                             pack(tall, [*CONTROLS, *BARS_AND_LINES, *SYMBOLS], 8, 16) +
+                             pack(tall, "".join(HALF_WIDTH_ROWS), 8, 16) +
+                             pack(draw_boxes(boxes, 16, 16), BOXES, 16, 16))
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
