@@ -8,6 +8,7 @@
 #include "machine/devices/gdc.h"
 #include "machine/devices/pic.h"
 #include "machine/devices/pit.h"
+#include "sound/midi/mpu98.h"
 
 namespace ovx {
 namespace {
@@ -35,6 +36,10 @@ constexpr DeviceProc DeviceBindList[] = {
 };
 // clang-format on
 
+// The cards in the expansion slots, other than the sound board.
+constexpr DeviceProc card_resets[] = {mpu98_reset};
+constexpr DeviceProc card_binds[] = {mpu98_bind};
+
 void ioport_call_list(std::span<const DeviceProc> list) {
     for (const DeviceProc proc : list) proc();
 }
@@ -43,5 +48,7 @@ void ioport_call_list(std::span<const DeviceProc> list) {
 
 void ioport_reset_devices() { ioport_call_list(DeviceResetList); }
 void ioport_bind_devices() { ioport_call_list(DeviceBindList); }
+void mpu98_reset_list() { ioport_call_list(card_resets); }
+void mpu98_bind_list() { ioport_call_list(card_binds); }
 
 }  // namespace ovx

@@ -8,6 +8,7 @@
 #include "machine/settings.h"
 #include "pccore/pccore.h"
 #include "screen/screen.h"
+#include "sound/midi/mpu98.h"
 
 namespace ovx {
 namespace {
@@ -37,6 +38,8 @@ void pccore_exec_frame(bool draw) {
     gdc.vsync = 0;
     event_set(EventId::frame, gdc.timing.display_clocks, pccore_vsync_start, From::last_due);
     while (frame_running) run_slice();
+
+    mpu98_poll_input();
 
     if (std::exchange(reset_requested, false)) {
         pccore_save_memswitch();

@@ -17,6 +17,7 @@
 #include "screen/font.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
+#include "sound/midi/mpu98.h"
 
 namespace ovx {
 namespace {
@@ -48,11 +49,13 @@ void pccore_init() {
     cgwin_init();
     screen_build_expand_tables();
     gdc_build_arc_table();
+    mpu98_init();
     ioport_init_classes();
 }
 
 void pccore_term() {
     ioport_destroy();
+    mpu98_term();
     mem_free_extended();
 }
 
@@ -64,12 +67,14 @@ void pccore_reset_hardware() {
     if (config.is_epson()) cpu.machine_word = 0xFFFF;
 
     ioport_reset_devices();
+    mpu98_reset_list();
 }
 
 void pccore_bind_hardware() {
     mem_set_rom_area_map(config.is_epson() ? RomAreaMap::epson : RomAreaMap::nec);
     ioport_create();
     ioport_bind_devices();
+    mpu98_bind_list();
 }
 
 void pccore_reset() {

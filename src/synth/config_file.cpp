@@ -34,7 +34,8 @@ struct Reading {
 bool equals(const char* word, const char* keyword) { return sjis_compare_nocase(word, keyword) == 0; }
 
 bool contains_path(const std::vector<std::string>& paths, const char* wanted) {
-    return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return equals(path.c_str(), wanted); });
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const std::string& path) { return equals(path.c_str(), wanted); });
 }
 
 std::optional<int32_t> synthmod_parse_int(const char* word) {
@@ -142,7 +143,8 @@ int synthmod_read_cfg(Reading& reading, const char* name) {
     SynthDefinitions* table = nullptr;
     for (std::array<char, line_size> line; textfile_read_line(*file, line) == 0;) {
         std::array<char*, max_words> room;
-        if (const Words words = synthmod_tokenize(line.data(), room); words.size() >= 2) read_line(reading, words, table);
+        if (const Words words = synthmod_tokenize(line.data(), room); words.size() >= 2)
+            read_line(reading, words, table);
     }
     reading.open_files.pop_back();
     return 0;

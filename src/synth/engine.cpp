@@ -141,7 +141,8 @@ void synth_note_on(SynthEngine& engine, const SynthChannel& channel, uint8_t not
     for_sounding_voices(engine, channel, [&](SynthVoice& voice) {
         if (channel.mono || voice.note == note) cut_voice(voice);
     });
-    if (SynthVoice* const voice = allocate_voice(engine)) synth_start_voice(engine.module, *voice, channel, note, velocity);
+    if (SynthVoice* const voice = allocate_voice(engine))
+        synth_start_voice(engine.module, *voice, channel, note, velocity);
 }
 
 // ---- Controllers
@@ -276,7 +277,8 @@ void synth_long_message(SynthEngine& engine, std::span<const uint8_t> message) {
         synth_reset(engine);
     } else if (message.size() > gs::data_at + gs::trailer_size && message[1] == midi::exclusive_id::roland &&
                continues_with(message, gs::data_set)) {
-        uint32_t address = message[gs::address_at] << 16 | message[gs::address_at + 1] << 8 | message[gs::address_at + 2];
+        uint32_t address =
+            message[gs::address_at] << 16 | message[gs::address_at + 1] << 8 | message[gs::address_at + 2];
         for (size_t i = gs::data_at; i < message.size() - gs::trailer_size; ++i) {
             set_gs_parameter(engine, address++, message[i]);
         }

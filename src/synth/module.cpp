@@ -15,14 +15,16 @@ std::optional<SynthInstrument> synthmod_load_patch(const SynthModule& module, co
     return path ? synthmod_read_patch(path->c_str(), definition, module.rate) : std::nullopt;
 }
 
-int load(const SynthModule& module, const SynthDefinitions& definitions, SynthInstruments& instruments, uint32_t number) {
+int load(const SynthModule& module, const SynthDefinitions& definitions, SynthInstruments& instruments,
+         uint32_t number) {
     const uint32_t index = number & midi::data_mask;
     if (!instruments[index]) instruments[index] = synthmod_load_patch(module, definitions[index]);
     return instruments[index] ? 0 : -1;
 }
 
 // Fills a table of instruments from its table of definitions.
-void synthmod_load_tables(const SynthModule& module, const SynthDefinitions& definitions, SynthInstruments& instruments) {
+void synthmod_load_tables(const SynthModule& module, const SynthDefinitions& definitions,
+                          SynthInstruments& instruments) {
     for (uint32_t number = 0; number < instruments.size(); ++number) load(module, definitions, instruments, number);
 }
 

@@ -32,7 +32,7 @@ struct PatchModulation {
 
 struct SampleHeader {
     char name[7];
-    uint8_t loop_sixteenths;  // of a sample: the start's in the low bits, the end's in the high ones
+    uint8_t loop_sixteenths;              // of a sample: the start's in the low bits, the end's in the high ones
     uint32_t size, loop_start, loop_end;  // in bytes
     uint16_t sample_rate;
     uint32_t low_frequency, high_frequency, root_frequency;
@@ -82,7 +82,8 @@ uint8_t choose_modes(const SampleHeader& header, const SynthDefinition& definiti
 // Six bits of increment at 44100 Hz, under two that slow it down eightfold each.
 int32_t envelope_rate(uint8_t code, uint32_t output_rate) {
     const uint32_t increment = (code & 0x3Fu) << 3 * (3 - (code >> 6));
-    return static_cast<int32_t>(std::min<uint64_t>(increment * 44100 / output_rate * uint64_t{16} * envelope_period, 1 << 30));
+    return static_cast<int32_t>(
+        std::min<uint64_t>(increment * 44100 / output_rate * uint64_t{16} * envelope_period, 1 << 30));
 }
 
 SynthModulation tremolo_of(PatchModulation patch, int32_t output_rate) {
@@ -97,7 +98,9 @@ SynthModulation vibrato_of(PatchModulation patch, int32_t output_rate) {
             patch.depth};
 }
 
-std::span<int16_t> samples_of(SynthLayer& layer) { return {layer.data.data(), layer.data.size() - layer_guard_samples}; }
+std::span<int16_t> samples_of(SynthLayer& layer) {
+    return {layer.data.data(), layer.data.size() - layer_guard_samples};
+}
 
 bool read_samples(HostFileHandle file, const SampleHeader& header, SynthLayer& layer) {
     const bool wide = layer.has(layer_mode::sixteen_bit);
@@ -131,7 +134,8 @@ int32_t normalising_amplitude(std::span<const int16_t> samples) {
 void place_loop(const SampleHeader& header, SynthLayer& layer) {
     const auto position = [&](uint32_t byte, uint32_t sixteenths) {
         const uint64_t sample = byte >> layer.has(layer_mode::sixteen_bit);
-        return static_cast<int32_t>(std::min<uint64_t>((sample * 16 + sixteenths) << (synth_fraction_bits - 4), layer.length));
+        return static_cast<int32_t>(
+            std::min<uint64_t>((sample * 16 + sixteenths) << (synth_fraction_bits - 4), layer.length));
     };
     const int32_t start = position(header.loop_start, header.loop_sixteenths & 0x0F);
     const int32_t end = position(header.loop_end, header.loop_sixteenths >> 4);
@@ -165,7 +169,8 @@ void synthmod_resample_up(std::span<const int16_t> input, int32_t ratio, std::ve
     for (const int16_t sample : input) {
         output.push_back(static_cast<int16_t>((last * left_over + sample * (unit_ratio - left_over)) >> ratio_bits));
         last = sample;
-        for (left_over += ratio - unit_ratio; left_over >= unit_ratio; left_over -= unit_ratio) output.push_back(sample);
+        for (left_over += ratio - unit_ratio; left_over >= unit_ratio; left_over -= unit_ratio)
+            output.push_back(sample);
     }
 }
 

@@ -11,7 +11,7 @@ namespace ovx {
 struct SynthDefinition {
     enum class Envelope : uint8_t { where_it_fits, strip, keep };
 
-    std::string patch_name{};  // empty: not defined
+    std::string patch_name{};              // empty: not defined
     std::optional<int32_t> amp_percent{};  // none: as loud as its peak allows
     std::optional<uint8_t> pan{};          // none: the patch's
     std::optional<uint8_t> note{};         // none: the note played

@@ -15,7 +15,8 @@ constexpr size_t cut_samples = 20;
 constexpr int envelope_factor_bits = 12, envelope_index_shift = 17;
 const auto envelope_factors = [] {
     std::array<int16_t, 128> factors;
-    for (int i = 0; i < 128; ++i) factors[i] = static_cast<int16_t>(std::exp2(envelope_factor_bits + 4 * (i - 127) / 127.0));
+    for (int i = 0; i < 128; ++i)
+        factors[i] = static_cast<int16_t>(std::exp2(envelope_factor_bits + 4 * (i - 127) / 127.0));
     return factors;
 }();
 
@@ -170,7 +171,9 @@ void synth_set_state(SynthVoice& voice, VoiceState state) {
 
 void synth_choose_mixer(SynthVoice& voice) {
     const Mixers& mixers = mixers_by_pan_mode[static_cast<size_t>(voice.pan_mode)];
-    voice.mixer = voice.state == VoiceState::cut ? mixers.cut : voice.envelope_increment ? mixers.envelope : mixers.plain;
+    voice.mixer = voice.state == VoiceState::cut ? mixers.cut
+                  : voice.envelope_increment     ? mixers.envelope
+                                                 : mixers.plain;
 }
 
 void synth_voice_amplitude(SynthVoice& voice) {

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "sound/beeper.h"
+#include "sound/midi/mpu98.h"
 #include "ui/art.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/file_selector.h"
@@ -150,7 +151,10 @@ void reset_machine() {
     pccore_reset();
 }
 
-void silence_midi() { rs232c_midi_panic(); }
+void silence_midi() {
+    rs232c_midi_panic();
+    mpu98_device_reset();
+}
 
 void switch_device_off() {
     constexpr uint32_t settling_ms = 1000;

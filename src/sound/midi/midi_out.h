@@ -15,7 +15,8 @@ void midiout_init();
 void midiout_open_module(uint32_t rate);
 void midiout_close_module();
 
-// Null without instruments. The device is a source of the sound stream, whose sources must be emptied before its release.
+// Null without instruments. The device is a source of the sound stream, whose sources must be emptied before its
+// release.
 PortDevice* midiout_create();
 
 }  // namespace ovx

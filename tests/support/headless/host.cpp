@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "sound/midi/midi_out.h"
+
 namespace ovx {
 namespace {
 
@@ -60,10 +62,15 @@ const HostGlyph* hostfont_get_glyph(HostFont* font, const char* text) {
 }
 
 uint32_t hostsound_open(uint32_t rate, uint32_t latency_ms) {
+    midiout_init();
+    midiout_open_module(rate);
     return headless.block_samples = rate * std::clamp(latency_ms / 2, 50U, 500U) / 1000;
 }
 
-void hostsound_close() { headless.block_samples = 0; }
+void hostsound_close() {
+    headless.block_samples = 0;
+    midiout_close_module();  // the next machine may have another program folder
+}
 
 uint32_t hostsound_mute(Mute reason) {
     const uint32_t previous = mute_mask;
@@ -86,6 +93,9 @@ uint8_t hostinput_read_mouse(int16_t& dx, int16_t& dy) {
 
 void softkbd_set_lock_state(uint8_t) {}
 
-PortDevice* comport_create(PortRequest) { return &comport_null_device; }
+PortDevice* comport_create(PortRequest request) {
+    PortDevice* const device = request == PortRequest::midi ? midiout_create() : nullptr;
+    return device ? device : &comport_null_device;
+}
 
 }  // namespace ovx
