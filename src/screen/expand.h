@@ -12,10 +12,10 @@ inline constexpr int group_width = sizeof(PixelGroup);
 
 constexpr PixelGroup all_pixels(uint8_t value) { return value * PixelGroup{0x0101'0101'0101'0101}; }
 
-// A set bit gives one pixel of FFh, two pixels of FFh, or one pixel of 1.
+// A set bit gives one pixel of FFh, two pixels of FFh, or one pixel of its plane's bit in the colour.
 using TextExpand = std::array<std::array<PixelGroup, 1>, 256>;
 using TextExpandWide = std::array<std::array<PixelGroup, 2>, 256>;
-using PlaneExpand = std::array<PixelGroup, 256>;
+using PlaneExpand = std::array<std::array<PixelGroup, 256>, 4>;
 
 inline TextExpand text_expand;
 inline TextExpandWide text_expand_wide;

@@ -72,10 +72,9 @@ bool is_line_marked(uint32_t bank, uint32_t line_offset) {
 }
 
 // The pixels of a byte of the blue plane and of its fellows in the other three.
-PixelGroup colours_at(const uint8_t* blue) {
-    const auto bits = [blue](uint32_t plane) { return plane_expand[blue[plane - address::plane_b]]; };
-    return bits(address::plane_b) +
-           2 * (bits(address::plane_r) + 2 * (bits(address::plane_g) + 2 * bits(address::plane_e)));
+inline PixelGroup colours_at(const uint8_t* blue) {
+    const auto bits = [blue](uint32_t plane) { return plane_expand[plane][blue[vram_plane_distance(plane)]]; };
+    return bits(0) | bits(1) | bits(2) | bits(3);
 }
 
 inline void convert_span(uint8_t* pixels, uint32_t bank, uint32_t offset) {

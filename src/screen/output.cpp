@@ -12,7 +12,9 @@ namespace {
 // A line as indexes into a stretch of the host palette.
 struct IndexedLine {
     const LayerLine& indexes;
-    uint32_t palette_start;
+    const uint16_t* colours;
+
+    IndexedLine(const LayerLine& line, uint32_t first_colour) : indexes(line), colours(&host_palette[first_colour]) {}
 };
 
 // `scratch` is for a line that no layer holds as it is.
@@ -60,19 +62,15 @@ IndexedLine text_on_dimmed_graphics(const Layer& graphics, int y, LayerLine& scr
 
 // ---- Writing it
 
-inline void put_pixels(uint8_t* pixels, ptrdiff_t step, const IndexedLine& line, size_t width) {
-    const uint16_t* colours = &host_palette[line.palette_start];
-    const uint8_t* indexes = line.indexes.data();
-    const auto put = [&](size_t x) {
-        store_le<uint16_t>(pixels + static_cast<ptrdiff_t>(x) * step, colours[indexes[x]]);
-    };
+inline void put_pixels(uint8_t* pixels, ptrdiff_t step, IndexedLine line, ptrdiff_t width) {
+    const auto put = [&](ptrdiff_t x) { store_le<uint16_t>(pixels + x * step, line.colours[line.indexes[x]]); };
 
-    constexpr size_t run = 16;
-    for (; width > run; width -= run, indexes += run, pixels += static_cast<ptrdiff_t>(run) * step) {
-#pragma GCC unroll 16
-        for (size_t x = 0; x < run; ++x) put(x);
+    ptrdiff_t x = 0;
+    for (; x + group_width <= width; x += group_width) {
+#pragma GCC unroll 8
+        for (ptrdiff_t i = 0; i < group_width; ++i) put(x + i);
     }
-    for (size_t x = 0; x < width; ++x) put(x);
+    for (; x < width; ++x) put(x);
 }
 
 void put_line(const ScreenDrawContext& context, int display_y, const IndexedLine& line) {

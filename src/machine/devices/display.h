@@ -70,4 +70,7 @@ inline uint8_t* vram_plane(uint32_t bank, uint32_t plane) {
     return guest_memory.data() + address::planes[plane] + bank * address::second_bank;
 }
 
+// From a byte of the blue plane to its fellow in another.
+constexpr uint32_t vram_plane_distance(uint32_t plane) { return address::planes[plane] - address::plane_b; }
+
 }  // namespace ovx

@@ -127,7 +127,7 @@ public:
 private:
     static constexpr bool is_word = sizeof(Word) == 2;
 
-    uint8_t* word(uint32_t plane) const { return blue_ + (address::planes[plane] - address::plane_b); }
+    uint8_t* word(uint32_t plane) const { return blue_ + vram_plane_distance(plane); }
 
     uint32_t half_;
     uint8_t* blue_;

@@ -162,12 +162,23 @@ uint32_t character_size(uint32_t count_less_one) {
     return std::min((count_less_one & count_bits) + 1, max_character_size);
 }
 
+// Whether a run of the greatest magnification that starts here might touch the plane.
+constexpr bool is_near_plane(Point at) {
+    constexpr int reach = 16, lines = address::plane_size / bytes_per_line + 1;
+    return at.x > -reach && at.y > -reach && at.y < lines + reach;
+}
+
 // One line of a character: a run of dots for each 1 of the rotating pattern. Returns the pattern as it is left.
 template <class Pattern>
 Pattern draw_magnified_row(GdcDrawContext& context, Point at, Point step, uint32_t columns, Pattern pattern) {
     const uint32_t zoom = magnification();
     for (; columns > 0; --columns, pattern = std::rotr(pattern, 1)) {
-        if (pattern & 1) draw_run(context, at, step, zoom);
+        // Nearly all of a very large character lies outside, and need only be counted.
+        if ((pattern & 1) && is_near_plane(at)) {
+            draw_run(context, at, step, zoom);
+        } else if (pattern & 1) {
+            context.dots += zoom;
+        }
         at = at + step * static_cast<int>(zoom);
     }
     return pattern;

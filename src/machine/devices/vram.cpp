@@ -79,10 +79,11 @@ void write_plane(uint32_t linear, Word value) {
 template <class Word, uint32_t bank>
 void for_each_charged_plane(uint32_t linear, auto visit) {
     const uint32_t left_out = grcg.mode;
+    uint8_t* blue = vram_plane(bank, 0) + linear % address::plane_size;
 #pragma GCC unroll 4
     for (uint32_t plane = 0; plane < 4; ++plane) {
         if (left_out >> plane & 1) continue;
-        visit(vram_plane(bank, plane) + linear % address::plane_size, static_cast<Word>(grcg.tiles[plane]));
+        visit(blue + vram_plane_distance(plane), static_cast<Word>(grcg.tiles[plane]));
     }
 }
 
@@ -111,7 +112,8 @@ void write_masked_tiles(uint32_t linear, Word mask) {
     if (mask == 0) return;
     vram_mark_graphics<Word>(bank, linear % address::plane_size);
     for_each_charged_plane<Word, bank>(linear, [mask](uint8_t* bytes, Word tile) {
-        store_le<Word>(bytes, static_cast<Word>((load_le<Word>(bytes) & ~mask) | (tile & mask)));
+        const auto pixels = load_le<Word>(bytes);
+        store_le<Word>(bytes, static_cast<Word>(pixels ^ ((pixels ^ tile) & mask)));
     });
 }
 

@@ -30,9 +30,10 @@ uint32_t timing_get_ticks() { return headless.ticks; }
 
 const DisplayLock* hostdisplay_lock() {
     static DisplayLock lock;
-    lock = {.pixels = reinterpret_cast<uint8_t*>(headless.screen.data()),
-            .x_step = sizeof(uint16_t),
-            .y_step = HeadlessHost::screen_width * sizeof(uint16_t),
+    const int origin = headless.index_of(0, 0);
+    lock = {.pixels = reinterpret_cast<uint8_t*>(&headless.screen[origin]),
+            .x_step = 2 * (headless.index_of(1, 0) - origin),
+            .y_step = 2 * (headless.index_of(0, 1) - origin),
             .width = std::min(headless.width, HeadlessHost::screen_width),
             .height = std::min(headless.height, HeadlessHost::screen_height),
             .bits_per_pixel = 16};

@@ -13,6 +13,7 @@ struct HeadlessHost {
 
     std::vector<uint16_t> screen = std::vector<uint16_t>(screen_width * screen_height);
     int width = screen_width, height = screen_height;  // as the renderer last asked
+    bool rotated = false;  // the frame buffer is upright and the picture lies on its side, as on a handheld
 
     LocalTime local_time{2001, 2, 6, 3, 4, 5, 6, 0};
     uint32_t ticks = 0;
@@ -26,7 +27,10 @@ struct HeadlessHost {
 
     bool quit_requested = false;
 
-    uint16_t pixel(int x, int y) const { return screen[y * screen_width + x]; }
+    int index_of(int x, int y) const {
+        return rotated ? (screen_width - 1 - x) * screen_height + y : y * screen_width + x;
+    }
+    uint16_t pixel(int x, int y) const { return screen[index_of(x, y)]; }
 };
 
 inline HeadlessHost headless;
