@@ -5,6 +5,10 @@
 #include <fstream>
 #include <utility>
 
+#include "cpu/bus.h"
+#include "cpu/memory.h"
+#include "cpu/state.h"
+#include "machine/devices/keyboard.h"
 #include "pccore/pccore.h"
 #include "platform/desktop/sdl/queue.h"
 #include "platform/desktop/sdl/system.h"
@@ -83,6 +87,22 @@ void TestProgram::type(uint8_t vk, uint32_t flags) {
 void TestProgram::when_modal(std::function<void()> user) {
     modal_users.push_back(std::move(user));
     post_message({&modal_window, 0, 0, 0});
+}
+
+Bytes TestProgram::keys_sent() {
+    constexpr uint16_t segment = 0x1000;
+    constexpr uint8_t hlt = 0xF4;
+    guest_memory[address::linear(segment, 0)] = hlt;
+    cpu.set_segment(CS, segment);
+    cpu.ip = 0;
+    cpu.flags = 0;
+
+    Bytes codes;
+    for (;;) {
+        run_frames(1, false);
+        if (!(ioport_in8(kbd_port::control) & kbd_status::byte_waiting)) return codes;
+        codes.push_back(ioport_in8(kbd_port::data));
+    }
 }
 
 Screenshot TestProgram::screenshot() {
