@@ -43,9 +43,25 @@ constexpr bool is_half_width(char16_t character) {
 
 int advance_of(FT_GlyphSlot glyph) { return static_cast<int>((glyph->advance.x + 32) >> 6); }
 
-bool is_ink(const FT_Bitmap& bitmap, int x, int y) {
-    const unsigned char* row = bitmap.buffer + y * bitmap.pitch;
-    return bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? row[x / 8] & 0x80 >> x % 8 : row[x] >= 0x80;
+template <class Visitor>
+void for_each_ink(const FT_Bitmap& bitmap, Visitor visit) {
+    for (int y = 0; y < static_cast<int>(bitmap.rows); ++y) {
+        const unsigned char* row = bitmap.buffer + y * bitmap.pitch;
+        for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? row[x / 8] & 0x80 >> x % 8 : row[x] >= 0x80) visit(x, y);
+        }
+    }
+}
+
+// The columns of a bitmap that hold ink; none for a blank.
+struct InkColumns {
+    int first, end;
+};
+
+InkColumns ink_columns(const FT_Bitmap& bitmap) {
+    InkColumns columns{static_cast<int>(bitmap.width), 0};
+    for_each_ink(bitmap, [&](int x, int) { columns = {std::min(columns.first, x), std::max(columns.end, x + 1)}; });
+    return columns;
 }
 
 }  // namespace
@@ -96,34 +112,42 @@ FT_GlyphSlot Font::load(char16_t character) const {
     // Japanese fonts have the yen sign where ASCII has the backslash.
     const char16_t shape = character == u'\\' ? yen_sign : character;
 
+    // At the sizes of menus, the font's own hints make "0" into "D" and "8" into "B".
+    const FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | (fixed_pitch_ ? 0 : FT_LOAD_FORCE_AUTOHINT);
+
     FT_GlyphSlot best = nullptr;
     for (const Face& face : faces_) {
         const FT_UInt index = FT_Get_Char_Index(face.get(), shape);
-        if (!index || FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+        if (!index || FT_Load_Glyph(face.get(), index, flags) != 0) continue;
         if (!fixed_pitch_ || advance_of(face->glyph) == cell_width(character)) return face->glyph;
         if (!best) best = face->glyph;
     }
     return best;
 }
 
+// Proportional letters stand one pixel apart: their own margins, rounded to pixels, come out uneven and too broad.
+Font::Spacing Font::spacing(char16_t character, FT_GlyphSlot glyph) const {
+    const int cell = cell_width(character);
+    if (!glyph) return {0, cell};
+    if (fixed_pitch_) return {(cell - advance_of(glyph)) / 2 + glyph->bitmap_left, cell};
+    const auto [first, end] = ink_columns(glyph->bitmap);
+    return first < end ? Spacing{-first, end - first + 1} : Spacing{0, advance_of(glyph)};
+}
+
 int Font::draw(std::u16string_view text, const std::function<void(int x, int y)>& ink) const {
-    const int baseline = (em_ * 7 + 2) / 8;  // Japanese letters reach an eighth of their size below it
+    // Japanese letters reach an eighth of their size below the baseline; Latin ones need two rows even when small.
+    const int baseline = std::min((em_ * 7 + 4) / 8, height_ - 2);
     int pen = 0;
     for (const char16_t character : text) {
         const FT_GlyphSlot glyph = load(character);
-        const int advance = fixed_pitch_ || !glyph ? cell_width(character) : advance_of(glyph);
+        const Spacing place = spacing(character, glyph);
         if (glyph && ink) {
-            const int left = pen + (advance - advance_of(glyph)) / 2 + glyph->bitmap_left;
-            const int top = baseline - glyph->bitmap_top;
-            for (int y = 0; y < static_cast<int>(glyph->bitmap.rows); ++y) {
-                for (int x = 0; x < static_cast<int>(glyph->bitmap.width); ++x) {
-                    if (!is_ink(glyph->bitmap, x, y)) continue;
-                    ink(left + x, top + y);
-                    if (bold_) ink(left + x + 1, top + y);
-                }
-            }
+            for_each_ink(glyph->bitmap, [&](int x, int y) {
+                for (int copy = 0; copy <= bold_; ++copy)
+                    ink(pen + place.left + x + copy, baseline - glyph->bitmap_top + y);
+            });
         }
-        pen += advance + bold_;
+        pen += place.advance + bold_;
     }
     return pen;
 }

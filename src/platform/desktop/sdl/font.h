@@ -28,9 +28,15 @@ private:
     using Library = std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)>;
     using Face = std::unique_ptr<FT_FaceRec, decltype(&FT_Done_Face)>;
 
+    struct Spacing {
+        int left;  // of the glyph's bitmap, from the pen
+        int advance;
+    };
+
     bool add_face(const char* family, bool japanese);
     FT_GlyphSlot load(char16_t character) const;
     int cell_width(char16_t character) const;
+    Spacing spacing(char16_t character, FT_GlyphSlot glyph) const;
 
     int height_ = 0;
     int em_ = 0;  // the size of the letters, which may leave room below them
