@@ -37,7 +37,7 @@ inline bool is_valid(const MouseState& m) {
     return m.rate < 4 && m.frame_kiloclocks != 0 && m.interval >= shortest && m.interval <= longest;
 }
 
-inline MouseState mouse;
+inline MouseState bus_mouse;
 
 void mouse_reset();
 void mouse_bind();
