@@ -74,6 +74,17 @@ inline constexpr FloppyMediaStatus no_track = 0xE0;
 
 inline FloppyMediaStatus fdd_media_status;
 
+// How the image formats leave an operation.
+inline int fdd_succeed() {
+    fdd_media_status = floppy_status::ok;
+    return 0;
+}
+
+inline int fdd_fail(FloppyMediaStatus status) {
+    fdd_media_status = status;
+    return 1;
+}
+
 void fdd_init();
 
 // The images stay in their drives; a format under way is given up.

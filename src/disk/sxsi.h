@@ -99,6 +99,7 @@ bool sxsi_sasi_only();
 // ---- For the image formats
 
 int sxsi_ensure_open(SxsiDevice& device);
+void sxsi_close_file(SxsiDevice& device);
 
 // What every access starts with: the file is open and the sector exists, or the status says why not.
 uint8_t sxsi_begin_access(SxsiDevice& device, uint32_t sector);

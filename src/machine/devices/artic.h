@@ -7,6 +7,10 @@
 
 namespace ovx {
 
+namespace artic_port {
+inline constexpr uint16_t first = 0x5C, last = 0x5F;
+}  // namespace artic_port
+
 struct ArticState {
     uint32_t mark;   // in half clocks
     uint32_t ticks;  // up to the mark

@@ -106,6 +106,6 @@ void dmac_detach(DmaDevice device);
 void dmac_check();
 
 // For a device that takes its bytes in blocks. Returns how many it got.
-uint32_t dmac_read_block(uint8_t channel, std::span<uint8_t> buffer);
+uint32_t dmac_read_block(uint8_t channel_number, std::span<uint8_t> buffer);
 
 }  // namespace ovx

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "machine/devices/dmac.h"
 #include "machine/event.h"
@@ -114,6 +115,13 @@ struct FdcState {
 
     bool is_1m_interface() const { return mode & fdc_mode::interface_1m; }
     bool is_equipped(uint32_t drive) const { return drive < floppy_drives && (equipped >> drive & 1); }
+
+    // Of the selected unit.
+    uint8_t cylinder() const { return cylinders[unit]; }
+    bool is_144() const { return mode_144[unit]; }
+
+    // The buffer, at the size of the sector that `id` names.
+    std::span<uint8_t> sector() { return std::span(buffer).first(sector_bytes(id.n)); }
 
     // The selected unit and head, as ST0 and ST3 report them.
     uint8_t selection() const { return static_cast<uint8_t>(unit | head << 2); }

@@ -13,6 +13,12 @@
 
 namespace ovx {
 
+// Clear while the button is down.
+namespace mouse_button {
+inline constexpr uint8_t left = 0x80;
+inline constexpr uint8_t right = 0x20;
+}  // namespace mouse_button
+
 // X, then Y.
 using MouseVector = std::array<int16_t, 2>;
 

@@ -1,0 +1,128 @@
+#include "disk/fdd.h"
+
+#include "common/hostfile.h"
+#include "common/sjis.h"
+#include "disk/d88.h"
+#include "disk/d88_cache.h"
+#include "disk/fdi.h"
+
+namespace ovx {
+namespace {
+
+std::array<FloppyDrive, floppy_drives> drives;
+
+FloppyDrive& selected_drive() { return drives[fdc.unit]; }
+
+using MediaOperation = int(FloppyDrive& drive);
+
+int dispatch(MediaOperation& uniform, MediaOperation& d88) {
+    FloppyDrive& drive = selected_drive();
+    switch (drive.layout) {
+        case FloppyLayout::uniform: return uniform(drive);
+        case FloppyLayout::d88: return d88(drive);
+        default: return 1;
+    }
+}
+
+FloppyType type_by_extension(const char* path) {
+    const char* extension = hostfile_path_extension(path);
+    for (const char* d88 : {"d88", "88d", "d98", "98d"}) {
+        if (sjis_compare_nocase(extension, d88) == 0) return FloppyType::d88;
+    }
+    return sjis_compare_nocase(extension, "fdi") == 0 ? FloppyType::fdi : FloppyType::headerless;
+}
+
+int open_image(FloppyDrive& image, FloppyType type) {
+    const uint16_t attributes = hostfile_get_attributes(image.path.data());
+    if (attributes & (file_attribute::folder | file_attribute::volume)) return 1;
+    image.is_protected = image.requested_read_only || (attributes & file_attribute::read_only);
+
+    switch (type) {
+        case FloppyType::d88: return d88_open(image);
+        case FloppyType::fdi: return fdi_open(image) == 0 ? 0 : fdi_open_raw(image);
+        case FloppyType::headerless: return fdi_open_raw(image);
+        default: return 1;
+    }
+}
+
+// A format moves tracks, and another drive may hold the same file, under any name.
+int after_format_step(int result) {
+    if (fdd_format_busy()) return result;
+    for (FloppyDrive& drive : drives) {
+        if (drive.layout == FloppyLayout::d88 && &drive != &selected_drive()) d88_reload_header(drive);
+    }
+    return result;
+}
+
+// A uniform image has no way to hold a track of another shape.
+int refuse_format(FloppyDrive&) { return fdd_fail(floppy_status::not_writable); }
+
+}  // namespace
+
+void fdd_init() {
+    for (uint32_t drive = 0; drive < floppy_drives; ++drive) fdd_eject(drive);
+    fdd_media_status = floppy_status::ok;
+}
+
+void fdd_reset() {
+    d88_format_cancel();
+    d88_flush_track();
+}
+
+int fdd_flush() { return d88_write_back(); }
+
+int fdd_open(uint32_t drive, const char* path, FloppyType type, bool read_only) {
+    if (drive >= floppy_drives) return 1;
+
+    FloppyDrive image{};
+    image.requested_type = type;
+    image.requested_read_only = read_only;
+    if (!sjis_copy(image.path, path)) image.path = {};
+    if (type == FloppyType::by_extension) type = type_by_extension(path);
+
+    const int result = open_image(image, type);
+    if (result == 0 || type == FloppyType::d88) fdd_eject(drive);
+    if (result == 0) drives[drive] = image;
+    return result;
+}
+
+int fdd_eject(uint32_t drive) {
+    if (!fdd_has_image(drive)) return 1;
+    if (drives[drive].layout == FloppyLayout::d88) {
+        d88_eject(drives[drive]);
+    } else {
+        fdi_eject(drives[drive]);
+    }
+    return 0;
+}
+
+const FloppyDrive* fdd_get_drive(uint32_t drive) { return drive < floppy_drives ? &drives[drive] : nullptr; }
+
+const char* fdd_get_image(uint32_t drive, FloppyType& type, bool& read_only) {
+    if (drive >= floppy_drives) return "";
+    type = drives[drive].requested_type;
+    read_only = drives[drive].requested_read_only;
+    return drives[drive].path.data();
+}
+
+bool fdd_has_image(uint32_t drive) { return drive < floppy_drives && drives[drive].layout != FloppyLayout::empty; }
+bool fdd_is_protected(uint32_t drive) { return drive < floppy_drives && drives[drive].is_protected; }
+
+int fdd_check_media() { return dispatch(fdi_check_media, d88_check_media); }
+int fdd_check_id() { return dispatch(fdi_check_id, d88_check_id); }
+int fdd_read_id() { return dispatch(fdi_read_id, d88_read_id); }
+int fdd_read_sector() { return dispatch(fdi_read_sector, d88_read_sector); }
+int fdd_write_sector() { return dispatch(fdi_write_sector, d88_write_sector); }
+
+int fdd_seek() {
+    const int result = dispatch(fdi_seek, d88_seek);
+    fdc.cylinders[fdc.unit] = fdc.ncn;
+    return result;
+}
+
+int fdd_format_begin() { return dispatch(refuse_format, d88_format_begin); }
+int fdd_format_sector(SectorId id) { return after_format_step(d88_format_sector(selected_drive(), id)); }
+int fdd_format_end() { return after_format_step(d88_format_commit(selected_drive())); }
+bool fdd_format_busy() { return d88_format_busy(selected_drive()); }
+
+}  // namespace ovx

@@ -1,0 +1,102 @@
+#include "machine/devices/rombank.h"
+
+#include <algorithm>
+
+#include "common/bytes.h"
+#include "cpu/memory.h"
+#include "cpu/state.h"
+#include "machine/config.h"
+#include "machine/ioport.h"
+
+namespace ovx {
+namespace {
+
+constexpr uint16_t bank_port = 0x43D;
+
+// Written to the bank port.
+namespace bank {
+constexpr uint8_t rom = 0x00, ram = 0x02;  // only on the EPSON model
+constexpr uint8_t second = 0x10, first = 0x12;
+}  // namespace bank
+
+// Written to port 43Fh.
+constexpr uint8_t disable_switching = 0x40, enable_switching = 0x42;
+
+namespace bank_flag {
+constexpr uint8_t switching_enabled = 0x01;
+constexpr uint8_t ram_selected = 0x02;
+}  // namespace bank_flag
+
+// The EPSON model has two RAM images of the ROM area: the second bank, and a backup for it.
+constexpr uint32_t bank_ram = address::second_bank + address::rom;
+constexpr uint32_t backup_ram = 0x1C8000;
+constexpr uint32_t lower_rom_size = address::rom_traps - address::rom;
+
+void copy(uint32_t from, uint32_t to, uint32_t size) { std::ranges::copy(guest_bytes(from, size), &guest_memory[to]); }
+
+void load_upper_rom(uint32_t image) {
+    copy(address::rom_bank_copy, image + lower_rom_size, address::rom_size - lower_rom_size);
+}
+
+void load_rom(uint32_t image) {
+    copy(address::rom, image, lower_rom_size);
+    load_upper_rom(image);
+}
+
+void necio_out_439(uint16_t, uint8_t value) { necio.port_439 = value; }
+
+void necio_out_bank(uint16_t, uint8_t value) {
+    if (value == bank::second || value == bank::first) cpu.rom_bank = value == bank::second;
+}
+
+void rombank_out_bank(uint16_t port, uint8_t value) {
+    if (value != bank::rom && value != bank::ram) return necio_out_bank(port, value);
+    if (!(rombank.flags & bank_flag::switching_enabled)) return;
+    set_bits(rombank.flags, bank_flag::ram_selected, value == bank::ram);
+    cpu.rom_bank = value == bank::ram;
+}
+
+void rombank_out_enable(uint16_t, uint8_t value) {
+    if (value == disable_switching || value == enable_switching) {
+        set_bits(rombank.flags, bank_flag::switching_enabled, value == enable_switching);
+    }
+}
+
+void rombank_out_copy(uint16_t, uint8_t value) {
+    switch (value) {
+        case 0x2A:
+        case 0x2B: copy(backup_ram, bank_ram, address::rom_size); break;
+        case 0x2C:
+        case 0x2D: load_rom(bank_ram); break;
+        case 0xA6: std::ranges::for_each(std::array{backup_ram, bank_ram}, load_rom); break;
+        case 0xE6: std::ranges::for_each(std::array{backup_ram, bank_ram}, load_upper_rom); break;
+        default: break;
+    }
+}
+
+uint8_t rombank_in_shutdown_code(uint16_t) { return rombank.shutdown_code; }
+uint8_t rombank_in_zero(uint16_t) { return 0; }
+
+}  // namespace
+
+void necio_reset() { necio.port_439 = 0xFF; }
+
+void necio_bind() {
+    ioport_attach_out(0x439, necio_out_439);
+    if (!config.is_epson()) ioport_attach_out(bank_port, necio_out_bank);
+}
+
+void rombank_init() { rombank = {}; }
+void rombank_reset() { rombank.shutdown_code = shutdown_code::real_mode; }
+
+void rombank_bind() {
+    if (!config.is_epson()) return;
+    ioport_attach_out(bank_port, rombank_out_bank);
+    ioport_attach_out(0x43F, rombank_out_enable);
+    ioport_attach_out(0xC07, rombank_out_copy);
+    ioport_attach_in(0xC03, rombank_in_shutdown_code);
+    ioport_attach_in(0xC13, rombank_in_zero);
+    ioport_attach_in(0xC14, rombank_in_zero);
+}
+
+}  // namespace ovx
