@@ -53,7 +53,10 @@ void run_burst(uint32_t spare_clocks) {
     run_from(memory.byte, static_cast<int32_t>(spare_clocks));
 }
 
-void run_instruction_and_dma() { run_burst(0); }
+void run_instruction_and_dma() {
+    run_burst(0);
+    dmac_transfer();
+}
 
 bool is_single_stepping() { return cpu.flags & flag::trap && cpu.flags & flag::interrupt; }
 
@@ -90,6 +93,9 @@ void cpu_execute() {
     }
 
     const Running running;
+    if (dmac_is_working()) {
+        while (cpu.remaining_clocks > 0) run_instruction_and_dma();
+    }
     while (cpu.remaining_clocks > 0) run_burst(std::min(cpu.remaining_clocks, longest_burst) - 1);
 }
 

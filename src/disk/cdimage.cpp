@@ -134,7 +134,8 @@ int cdimage_parse_cue(SxsiDevice& device, HostPath path) {
 int cdimage_open(SxsiDevice& device, const char* path) {
     HostPath copy{};
     if (!sjis_copy(copy, path)) return 1;
-    return is(hostfile_path_extension(path), "cue") ? cdimage_parse_cue(device, copy) : cdimage_attach(device, copy, {});
+    return is(hostfile_path_extension(path), "cue") ? cdimage_parse_cue(device, copy)
+                                                    : cdimage_attach(device, copy, {});
 }
 
 std::span<const CdTrack> cdimage_get_tracks(const SxsiDevice& device) {

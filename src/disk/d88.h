@@ -1,5 +1,6 @@
 // D88 floppy images: a table of track offsets, and tracks that keep every sector's ID, size, density and status, so
-// that any disk can be held, copy protection included. Several disks may follow one another in a file; the first is used.
+// that any disk can be held, copy protection included. Several disks may follow one another in a file; the first is
+// used.
 #pragma once
 
 #include <array>

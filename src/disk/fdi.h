@@ -1,5 +1,6 @@
 // Floppy images whose sectors all have one size and lie in track order: FDI files, whose header gives the geometry,
-// and headerless files, which are known by their size. A sector's place is computed, and writes go straight to the file.
+// and headerless files, which are known by their size. A sector's place is computed, and writes go straight to the
+// file.
 #pragma once
 
 #include "disk/fdd.h"

@@ -25,7 +25,8 @@ struct ClaimedGeometry {
 using Claim = std::optional<ClaimedGeometry>;
 
 Claim claim_of(const ThdHeader& h) {
-    return ClaimedGeometry{ThdHeader::size, h.cylinders, ThdHeader::surfaces, ThdHeader::sectors, ThdHeader::sector_size};
+    return ClaimedGeometry{ThdHeader::size, h.cylinders, ThdHeader::surfaces, ThdHeader::sectors,
+                           ThdHeader::sector_size};
 }
 
 Claim claim_of(const HdiHeader& h) {
@@ -38,7 +39,8 @@ Claim claim_of(const NhdHeader& h) {
 }
 
 Claim claim_of(const VhdHeader& h) {
-    if (h.signature != VhdHeader::expected_signature || h.sector_size < 256 || h.sector_size > 1024) return std::nullopt;
+    if (h.signature != VhdHeader::expected_signature || h.sector_size < 256 || h.sector_size > 1024)
+        return std::nullopt;
     return ClaimedGeometry{sizeof h, h.cylinders, h.surfaces, h.sectors, h.sector_size, h.total_sectors};
 }
 
@@ -101,7 +103,8 @@ uint8_t hdimage_write(SxsiDevice& device, uint32_t sector, std::span<const uint8
     if (bytes.size() > end_of_disk - position) return sxsi_status::out_of_range;
 
     cpu.remaining_clocks -= static_cast<int32_t>(bytes.size());
-    return bytes.empty() || hostfile_write_at(device.file, position, bytes) ? sxsi_status::ok : sxsi_status::write_failed;
+    return bytes.empty() || hostfile_write_at(device.file, position, bytes) ? sxsi_status::ok
+                                                                            : sxsi_status::write_failed;
 }
 
 uint8_t hdimage_format_track(SxsiDevice& device, uint32_t sector) {

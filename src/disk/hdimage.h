@@ -1,4 +1,5 @@
-// Hard-disk images: THD, NHD and HDI for SASI drives, VHD for SCSI ones. Each is a header and then the sectors in order.
+// Hard-disk images: THD, NHD and HDI for SASI drives, VHD for SCSI ones. Each is a header and then the sectors in
+// order.
 #pragma once
 
 #include <array>

@@ -6,6 +6,8 @@
 #include "common/bytes.h"
 #include "cpu/state.h"
 #include "machine/config.h"
+#include "machine/devices/artic.h"
+#include "machine/devices/dipsw.h"
 #include "machine/devices/egc.h"
 #include "machine/peripherals.h"
 
@@ -55,9 +57,11 @@ IoHandlerPage* copy_page(const IoHandlerPage& original, PageKind kind) {
     return &copy;
 }
 
-void ioport_default_out(uint16_t, uint8_t) {}
+void ioport_default_out(uint16_t port, uint8_t value) {
+    if (dipsw_owns_port(port)) dipsw_out(port, value);
+}
 
-uint8_t ioport_default_in(uint16_t) { return open_bus; }
+uint8_t ioport_default_in(uint16_t port) { return dipsw_owns_port(port) ? dipsw_in(port) : open_bus; }
 
 template <class Handler>
 void attach_range(bool system_only, uint8_t base, uint8_t mask, std::initializer_list<Handler> handlers) {
@@ -174,6 +178,7 @@ void ioport_out16(uint16_t port, uint16_t value) {
 
 uint16_t ioport_in16(uint16_t port) {
     cpu.remaining_clocks -= table.wait;
+    if (port >= artic_port::first && port <= artic_port::last) return artic_in16(port);
     const WordAccess access = word_access_of(port);
     if (access == WordAccess::none) return floating_word;
 

@@ -37,6 +37,9 @@ void beep_set_pit_output(bool high);
 // From the system port, whose bit 3 closes the gate.
 void beep_update_gate(bool open);
 
+// 0-3. The software DIP switches can set it.
+void beep_set_volume(uint32_t volume);
+
 // ---- Sound boards
 
 // The PC-9801-118 can move two windows of ports to wherever nothing else answers. Both return whether it did.

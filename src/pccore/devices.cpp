@@ -2,12 +2,25 @@
 
 #include <span>
 
+#include "machine/devices/artic.h"
+#include "machine/devices/board_ports.h"
 #include "machine/devices/cgwin.h"
 #include "machine/devices/crtc.h"
+#include "machine/devices/dmac.h"
 #include "machine/devices/egc.h"
+#include "machine/devices/emsio.h"
+#include "machine/devices/fdc.h"
 #include "machine/devices/gdc.h"
+#include "machine/devices/keyboard.h"
+#include "machine/devices/mouse.h"
 #include "machine/devices/pic.h"
 #include "machine/devices/pit.h"
+#include "machine/devices/ppi.h"
+#include "machine/devices/printer.h"
+#include "machine/devices/rombank.h"
+#include "machine/devices/rs232c.h"
+#include "machine/devices/sysport.h"
+#include "machine/devices/upd4990.h"
 #include "sound/midi/mpu98.h"
 
 namespace ovx {
@@ -15,26 +28,18 @@ namespace {
 
 using DeviceProc = void (*)();
 
-// clang-format off
 constexpr DeviceProc DeviceResetList[] = {
-    cgwin_reset,
-    crtc_reset,
-    gdc_reset,
-    pic_reset,
-    pit_reset,
-    egc_reset,
+    cgwin_reset, crtc_reset,    dmac_reset,   gdc_reset,     fdc_reset,     kbd_reset,     nmi_reset,
+    pic_reset,   printer_reset, rs232c_reset, ppi_reset,     upd4990_reset, port5x_reset,  pit_reset,
+    mouse_reset, artic_reset,   egc_reset,    sysport_reset, necio_reset,   rombank_reset, emsio_reset,
 };
 
 // Where two devices decode the same port, the later one answers.
 constexpr DeviceProc DeviceBindList[] = {
-    cgwin_bind,
-    crtc_bind,
-    gdc_bind,
-    pic_bind,
-    pit_bind,
-    egc_bind,
+    cgwin_bind, cpuport_bind, crtc_bind,    dmac_bind,  gdc_bind,     fdc_bind,    kbd_bind, nmi_bind,
+    pic_bind,   printer_bind, rs232c_bind,  ppi_bind,   upd4990_bind, port5x_bind, pit_bind, mouse_bind,
+    artic_bind, egc_bind,     sysport_bind, necio_bind, rombank_bind, emsio_bind,
 };
-// clang-format on
 
 // The cards in the expansion slots, other than the sound board.
 constexpr DeviceProc card_resets[] = {mpu98_reset};

@@ -1,8 +1,12 @@
 #include <utility>
 
 #include "cpu/cpu.h"
+#include "disk/diskmedia.h"
+#include "machine/devices/artic.h"
+#include "machine/devices/calendar.h"
 #include "machine/devices/gdc.h"
 #include "machine/devices/gdc_palette.h"
+#include "machine/devices/mouse.h"
 #include "machine/devices/pic.h"
 #include "machine/frame.h"
 #include "machine/settings.h"
@@ -31,6 +35,7 @@ void run_slice() {
 
 void pccore_exec_frame(bool draw) {
     frame_draw = draw;
+    mouse_frame_update();
     palette_begin_frame();
 
     frame_running = true;
@@ -39,7 +44,10 @@ void pccore_exec_frame(bool draw) {
     event_set(EventId::frame, gdc.timing.display_clocks, pccore_vsync_start, From::last_due);
     while (frame_running) run_slice();
 
+    artic_update();
     mpu98_poll_input();
+    diskmedia_tick();
+    calendar_frame_tick();
 
     if (std::exchange(reset_requested, false)) {
         pccore_save_memswitch();

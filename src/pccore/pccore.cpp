@@ -5,9 +5,15 @@
 
 #include "cpu/cpu.h"
 #include "cpu/memory.h"
+#include "disk/diskmedia.h"
+#include "disk/sxsi.h"
 #include "machine/config.h"
+#include "machine/devices/calendar.h"
 #include "machine/devices/cgwin.h"
 #include "machine/devices/gdc_draw.h"
+#include "machine/devices/printer.h"
+#include "machine/devices/rombank.h"
+#include "machine/devices/rs232c.h"
 #include "machine/devices/vram.h"
 #include "machine/frame.h"
 #include "machine/host.h"
@@ -43,19 +49,28 @@ void pccore_init() {
     palette_init_lcd();
     palette_init();
     screen_init_geometry();
+    sxsi_init();
     font_make_block_glyphs();
     font_load(settings.font_file.data(), true);
     screen_init_textram();
     cgwin_init();
     screen_build_expand_tables();
     gdc_build_arc_table();
+    fdd_init();
+    diskmedia_init();
+    rombank_init();
+    rs232c_init();
     mpu98_init();
     ioport_init_classes();
 }
 
 void pccore_term() {
+    for (uint32_t drive = 0; drive < floppy_drives; ++drive) fdd_eject(drive);
     ioport_destroy();
     mpu98_term();
+    rs232c_term();
+    printer_reset();
+    sxsi_reset_all();
     mem_free_extended();
 }
 
@@ -66,6 +81,7 @@ void pccore_reset_hardware() {
     cpu.type = config.is_set(dip::v30) ? cpu_type::v30 : cpu_type::i80286;
     if (config.is_epson()) cpu.machine_word = 0xFFFF;
 
+    fdd_reset();
     ioport_reset_devices();
     mpu98_reset_list();
 }
@@ -83,9 +99,12 @@ void pccore_reset() {
     clear_guest_memory();
     load_memory_switches();
     pccore_config();
+    if (!config.is_set(dip::sasi)) sxsi_set_type(2, SxsiDeviceType::none);
+    diskmedia_open_hdd_images();
     pccore_reset_hardware();
     pccore_bind_hardware();
 
+    calendar_reset();
     vramctl_reset();
     palette_update(true);
     cpu_set_reset_vector();

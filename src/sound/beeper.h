@@ -42,7 +42,6 @@ inline bool is_valid(const BeepState& s) { return s.edge_count <= s.edges.size()
 inline BeepState beeper;
 
 void beep_set_rate(uint32_t rate);
-void beep_set_volume(uint32_t volume);  // 0-3
 void beep_update_clock();
 void beep_reset();
 

@@ -1,6 +1,7 @@
 #include "wince/mainwnd.h"
 
 #include "common/bytes.h"
+#include "disk/fdd.h"
 #include "machine/devices/calendar.h"
 #include "platform/gapi.h"
 #include "platform/keys.h"
@@ -47,6 +48,9 @@ void on_activate(bool active) {
         hostsound_mute(Mute::inactive);
         hostdisplay_set_active(false);
         GXSuspend();
+
+        // Emulated time stops, and with it the write-back of a cached floppy track.
+        fdd_flush();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "screen/screen.h"
 #include "ui/platform_settings.h"
 #include "ui/sysmenu.h"
+#include "wince/comport.h"
 #include "wince/hostdisplay.h"
 #include "wince/hostkey.h"
 #include "wince/mainwnd.h"
@@ -85,6 +86,7 @@ bool open_display_and_input() {
     if (!GXOpenInput()) return false;
     gapi_keys = GXGetDefaultKeys(GX_NORMALKEYS);
     hostkey_save_gapi_keys();
+    comport_initialize();
     return true;
 }
 

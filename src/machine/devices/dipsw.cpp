@@ -39,6 +39,7 @@ void dipsw_out(uint16_t port, uint8_t value) {
         case switch_2_5_and_volume:
             change(banks[1], dip::init_memory_switches.mask, value >> 1);
             change(settings.beep_volume, volume_bits, value >> 2);
+            beep_set_volume(settings.beep_volume);
             break;
         case switch_3_8: change(banks[2], dip::v30.mask, value << 3); break;
     }
@@ -51,8 +52,8 @@ uint8_t dipsw_in(uint16_t port) {
         case bank2: return with_parity(banks[1] & bank2_bits, 0x10);
         case bank3: return with_parity(banks[2] & bank3_bits, 0x80);
         case switch_2_5_and_volume:
-            return with_parity((banks[1] & dip::init_memory_switches.mask) << 1 | (settings.beep_volume & volume_bits) << 2,
-                               0x80);
+            return with_parity(
+                (banks[1] & dip::init_memory_switches.mask) << 1 | (settings.beep_volume & volume_bits) << 2, 0x80);
         case switch_3_8: return with_parity((banks[2] & dip::v30.mask) >> 3, 0x80);
     }
     return open_bus;

@@ -15,7 +15,8 @@ void emsio_out_window(uint16_t port, uint8_t value) {
     const uint32_t window = (port - first_window_port) / 2;
 
     // The value is address bits 12-19, of which a window uses the upper six.
-    emsio.windows[window] = emsio.selected_page ? emsio.selected_page << 20 | (value & 0xFC) << 12 : own_address(window);
+    emsio.windows[window] =
+        emsio.selected_page ? emsio.selected_page << 20 | (value & 0xFC) << 12 : own_address(window);
     mem_map_ems_page(window, emsio.windows[window]);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "machine/config.h"
+#include "machine/devices/key_codes.h"
 #include "machine/devices/keyboard.h"
 #include "machine/devices/keymap.h"
 #include "machine/devices/mouse.h"
@@ -44,18 +45,18 @@ PadState pad_state;
 
 constexpr uint8_t pad_bit(uint8_t index) {
     switch (index) {
-        case 0x3A:                       // UP
-        case 0x43: return pad::up;       // keypad 8
-        case 0x3D:                       // DOWN
-        case 0x4B: return pad::down;     // keypad 2
-        case 0x3B:                       // LEFT
-        case 0x46: return pad::left;     // keypad 4
-        case 0x3C:                       // RIGHT
-        case 0x48: return pad::right;    // keypad 6
-        case 0x1C:                       // RETURN
-        case 0x29: return pad::button1;  // Z
-        case 0x34:                       // SPACE
-        case 0x2A: return pad::button2;  // X
+        case key_code::up:
+        case key_code::pad(8): return pad::up;
+        case key_code::down:
+        case key_code::pad(2): return pad::down;
+        case key_code::left:
+        case key_code::pad(4): return pad::left;
+        case key_code::right:
+        case key_code::pad(6): return pad::right;
+        case key_code::enter:
+        case key_code::letter('Z'): return pad::button1;
+        case key_code::space:
+        case key_code::letter('X'): return pad::button2;
         default: return 0;
     }
 }
@@ -84,8 +85,11 @@ bool is_down(uint8_t code) { return holders[code] != key_holder::nobody; }
 bool is_modifier(uint8_t code) { return code >= key_code::shift && code <= key_code::ctrl; }
 bool has_lamp(uint8_t code) { return code == key_code::caps || code == key_code::kana; }
 
-// VF1-VF5 and F1-F10 do not repeat.
-bool is_function_key(uint8_t code) { return (code >= 0x52 && code <= 0x56) || (code >= 0x62 && code <= 0x6B); }
+// These do not repeat.
+bool is_function_key(uint8_t code) {
+    return (code >= key_code::vf1 && code <= key_code::vf5) ||
+           (code >= key_code::function(1) && code <= key_code::function(10));
+}
 
 uint8_t key_of(uint8_t listed) {
     const uint8_t code = listed & key_code::mask;
@@ -275,11 +279,13 @@ void keystat_reset_leds() {
     keystat.awaiting_parameter = 0;
     holders[key_code::caps] = keystat.caps_holder;
     holders[key_code::kana] = keystat.kana_holder;
+    softkbd_set_lock_state(keystat_led_bits());
 }
 
 void keystat_restore_leds() {
     keystat.caps_holder = holders[key_code::caps];
     keystat.kana_holder = holders[key_code::kana];
+    softkbd_set_lock_state(keystat_led_bits());
 }
 
 }  // namespace ovx

@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 #include "machine/config.h"
 #include "machine/devices/pic.h"
+#include "machine/devices/rs232c.h"
 #include "machine/ioport.h"
 #include "machine/peripherals.h"
 
@@ -69,6 +70,7 @@ void pit_out_count2(uint16_t, uint8_t value) {
     PitChannel& channel = pit[PitKind::serial_clock];
     if (pit_write_count(channel, value)) return;
     channel.state |= pit_state::armed;
+    rs232c_open();
     pit_set_rs232c(channel.count, From::now);
 }
 
@@ -183,7 +185,8 @@ void pit_set_beep(uint16_t count, From from) {
 }
 
 void pit_set_rs232c(uint16_t count, From from) {
-    event_set(EventId::serial_clock, period_clocks(count, ignored_serial_count), pit_rs232c_event, from);
+    const auto periods = static_cast<int32_t>(rs232c.periods_per_character);
+    event_set(EventId::serial_clock, period_clocks(count, ignored_serial_count) * periods, pit_rs232c_event, from);
 }
 
 void pit_timer0_event(EventItem& item) {
@@ -202,7 +205,7 @@ void pit_beep_event(EventItem& item) {
 void pit_rs232c_event(EventItem& item) {
     if (!item.fired()) return;
     PitChannel& channel = pit[PitKind::serial_clock];
-    expire(channel);
+    if (expire(channel)) rs232c_poll();
     pit_set_rs232c(reload_count(channel), From::last_due);
 }
 

@@ -16,6 +16,7 @@ constexpr uint8_t high_resolution = 0x08;  // in port B
 void set_port_c(uint8_t value, uint8_t touched) {
     ppi.port_c = value;
     if (touched & port_c::transmit_interrupt) rs232c.transmit_interrupt_pending = 1;
+    if (touched & port_c::buzzer_off) beep_update_gate(!(value & port_c::buzzer_off));
 }
 
 void ppi_out_port_c(uint16_t, uint8_t value) { set_port_c(value, (ppi.port_c ^ value) | port_c::buzzer_off); }

@@ -23,7 +23,8 @@ uint8_t printer_in_status(uint16_t) {
     set_bits(status, printer_status::family_8mhz, config.is_8mhz_family());
     set_bits(status, printer_status::dip_1_3, config.is_set(dip::no_plasma_display));
     set_bits(status, printer_status::dip_1_8, config.is_set(dip::basic_graphics));
-    set_bits(status, printer_status::v30, config.is_epson() ? config.is_set(dip::v30) : (cpu.type & cpu_type::v30) != 0);
+    set_bits(status, printer_status::v30,
+             config.is_epson() ? config.is_set(dip::v30) : (cpu.type & cpu_type::v30) != 0);
     return status;
 }
 

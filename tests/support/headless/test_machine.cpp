@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/host_path.h"
+#include "machine/devices/keystat.h"
 #include "machine/event.h"
 #include "machine/frame.h"
 #include "pccore/pccore.h"
@@ -21,6 +22,7 @@ TestMachine::TestMachine(const EmulatorSettings& chosen, const TempFolder* progr
     settings_changed = 0;
     reset_requested = sound_rebuild_requested = false;
     hostfile_set_program_folder(folder_->path("ovx").c_str());
+    keystat_init();
     pccore_init();
     pccore_reset();
 }
