@@ -284,7 +284,15 @@ TEST(GraphicsScreen, TakesTheColoursOfTheTextInMonochrome) {
     EXPECT_EQ(down(7, 0, 8), "...RRRR.");
     EXPECT_EQ(across(4, 3, 8), "..RRBB..");
 
+    put_cell(0, ' ', white);
+    draw_screen();
+    EXPECT_EQ(across(4, 3, 8), "..WWBB..");
+
+    // An attribute changes while the other bank is shown.
+    ioport_out8(0xA4, 1);
     put_cell(0, ' ', green);
+    draw_screen();
+    ioport_out8(0xA4, 0);
     draw_screen();
     EXPECT_EQ(across(4, 3, 8), "..GGBB..");
 
