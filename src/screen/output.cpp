@@ -60,9 +60,16 @@ IndexedLine text_on_dimmed_graphics(const Layer& graphics, int y, LayerLine& scr
     return {combine(scratch, text_layer[y], graphics[y - 1], overlay), palette_index::odd_text};
 }
 
+template <LineSource even, LineSource odd>
+IndexedLine by_turns(const Layer& layer, int y, LayerLine& scratch) {
+    return y % 2 ? odd(layer, y, scratch) : even(layer, y, scratch);
+}
+
 // ---- Writing it
 
-inline void put_pixels(uint8_t* pixels, ptrdiff_t step, IndexedLine line, ptrdiff_t width) {
+void put_line(const ScreenDrawContext& context, int display_y, IndexedLine line) {
+    uint8_t* const pixels = context.pixels + display_y * context.y_step;
+    const ptrdiff_t step = context.x_step, width = context.width;
     const auto put = [&](ptrdiff_t x) { store_le<uint16_t>(pixels + x * step, line.colours[line.indexes[x]]); };
 
     ptrdiff_t x = 0;
@@ -73,50 +80,33 @@ inline void put_pixels(uint8_t* pixels, ptrdiff_t step, IndexedLine line, ptrdif
     for (; x < width; ++x) put(x);
 }
 
-void put_line(const ScreenDrawContext& context, int display_y, const IndexedLine& line) {
-    uint8_t* pixels = context.pixels + display_y * context.y_step;
+using enum LineMode;
 
-    // An unrotated display gets a loop of its own, in which the step is a constant.
-    constexpr ptrdiff_t adjacent = sizeof(uint16_t);
-    if (context.x_step == adjacent) {
-        put_pixels(pixels, adjacent, line, context.width);
-    } else {
-        put_pixels(pixels, context.x_step, line, context.width);
-    }
-}
-
-template <LineSource even, LineSource odd = even, LineMode mode = LineMode::normal>
+template <LineSource source, LineMode mode = normal>
 void output(ScreenDrawContext& context, int end) {
     alignas(16) LayerLine scratch;
     for (int y = context.line; y < end; ++y) {
-        const bool is_odd = y % 2;
-        const bool repeats_marked_line = mode == LineMode::lines200_dimmed && is_odd && context.marks[y - 1];
+        const bool repeats_marked_line = mode == lines200_dimmed && y % 2 && context.marks[y - 1];
         if (!context.marks[y] && !repeats_marked_line) continue;
 
-        const IndexedLine line = is_odd ? odd(*context.layer, y, scratch) : even(*context.layer, y, scratch);
-        if constexpr (mode == LineMode::doubled) {
-            put_line(context, 2 * y, line);
-            put_line(context, 2 * y + 1, line);
-        } else {
-            put_line(context, y, line);
-        }
+        const IndexedLine line = source(*context.layer, y, scratch);
+        constexpr int copies = mode == doubled ? 2 : 1;
+        for (int i = 0; i < copies; ++i) put_line(context, copies * y + i, line);
     }
     context.line = end;
 }
 
-using enum LineMode;
-
-constexpr OutputRoutine screen_out_blank = output<black>;
-constexpr OutputRoutine screen_out_blank_doubled = output<black, black, doubled>;
-constexpr OutputRoutine screen_out_one_layer = output<one_layer>;
-constexpr OutputRoutine screen_out_two_layers = output<two_layers>;
-constexpr OutputRoutine screen_out_one_layer_200 = output<one_layer, text_alone>;
-constexpr OutputRoutine screen_out_graphics_200 = output<one_layer, background>;
-constexpr OutputRoutine screen_out_two_layers_200 = output<two_layers, text_alone>;
-constexpr OutputRoutine screen_out_graphics_200_dim = output<one_layer, dimmed_graphics, lines200_dimmed>;
-constexpr OutputRoutine screen_out_two_layers_200_dim = output<two_layers, text_on_dimmed_graphics, lines200_dimmed>;
-constexpr OutputRoutine screen_out_one_layer_doubled = output<one_layer, one_layer, doubled>;
-constexpr OutputRoutine screen_out_two_layers_doubled = output<two_layers, two_layers, doubled>;
+constexpr auto screen_out_blank = output<black>;
+constexpr auto screen_out_blank_doubled = output<black, doubled>;
+constexpr auto screen_out_one_layer = output<one_layer>;
+constexpr auto screen_out_two_layers = output<two_layers>;
+constexpr auto screen_out_one_layer_200 = output<by_turns<one_layer, text_alone>>;
+constexpr auto screen_out_graphics_200 = output<by_turns<one_layer, background>>;
+constexpr auto screen_out_two_layers_200 = output<by_turns<two_layers, text_alone>>;
+constexpr auto screen_out_graphics_200_dim = output<by_turns<one_layer, dimmed_graphics>, lines200_dimmed>;
+constexpr auto screen_out_two_layers_200_dim = output<by_turns<two_layers, text_on_dimmed_graphics>, lines200_dimmed>;
+constexpr auto screen_out_one_layer_doubled = output<one_layer, doubled>;
+constexpr auto screen_out_two_layers_doubled = output<two_layers, doubled>;
 
 constexpr ScreenOutputTable routines = {{
     {screen_out_blank, screen_out_one_layer, screen_out_one_layer, screen_out_two_layers},
