@@ -1,4 +1,4 @@
-# The ROM code, as bios/rom_images.h declares it.
+# The ROM code, as bios/rom_image.h declares it.
 set(rom ${generated}/bios)
 ovx_pack(${rom}/lio_glyphs.bin pack_lio_glyphs.py lio_glyphs.txt)
 ovx_assemble(${rom}/lio.bin bios/rom/lio.asm DEPENDS ${rom}/lio_glyphs.bin)
