@@ -6,6 +6,7 @@
 #include "bios/disk.h"
 #include "bios/rom_image.h"
 #include "bios/services.h"
+#include "disk/drive_noise.h"
 #include "disk/fdd.h"
 #include "machine/devices/pic.h"
 
@@ -336,7 +337,9 @@ uint8_t bios_fdd_command(uint8_t mode, bool is_144, bool double_step) {
 void bios_disk_wait() {
     constexpr int32_t poll_clocks = 1000;
     const auto [flags, bit] = floppy_interrupt_mark(fdc.is_1m_interface(), fdc.unit);
-    if (flags & bit) {
+    if (fddsound.seek_wait) {
+        bios_wait_at_trap();
+    } else if (flags & bit) {
         flags &= ~bit;
     } else {
         cpu.remaining_clocks -= poll_clocks;

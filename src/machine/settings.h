@@ -104,6 +104,7 @@ struct EmulatorSettings {
     // Not in the settings file.
     KeyMode key_mode = KeyMode::keyboard;
     uint8_t modifier_latches = 0;
+    uint8_t xfer_key_code = 0x35;  // what the BIOS reports for XFER alone
 };
 
 inline EmulatorSettings settings;

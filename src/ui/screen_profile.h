@@ -21,6 +21,9 @@ struct ScreenProfile {
     // What the host's ":" and ";" keys type.
     uint8_t colon_key = key_code::colon;
     uint8_t semicolon_key = key_code::semicolon;
+
+    // What the BIOS reports for XFER alone.
+    uint8_t xfer_key_code = key_code::xfer;
 };
 
 inline constexpr ScreenProfile vga_profile{
@@ -48,6 +51,7 @@ inline constexpr ScreenProfile qvga_profile{
     .quits_by_message = true,
     .colon_key = key_code::semicolon,
     .semicolon_key = key_code::caret,
+    .xfer_key_code = 0xB5,  // as with CTRL, which starts Japanese input
 };
 
 // Set before the program starts, and left alone until it has ended.

@@ -126,7 +126,8 @@ Code system_instruction(Code escape, int32_t clocks) {
 }
 
 // A service sets only the selectors that it returns.
-void run_bios_trap(uint32_t) {
+void run_bios_trap(uint32_t linear) {
+    bios_trap_dispatch(linear);
     for (const Segment segment : {ES, CS, SS, DS}) cpu.set_segment(segment, cpu.selector[segment]);
 }
 
