@@ -1,17 +1,12 @@
-"""Packs sheets of 8 x 16 glyphs into 16 bytes a glyph, one for each row from the top, with bit 7 the leftmost dot.
+"""Packs the glyphs of the LIO's ROM block: its own two, then the graphic characters that it shares with the text screen.
 
-usage: pack_lio_glyphs.py OUTPUT SHEETS.txt
-
-A sheet is 16 lines of glyphs side by side, drawn with '#' and '.'. Every other line is a remark.
+usage: pack_lio_glyphs.py OUTPUT lio.txt 8x16.txt boxes.txt
 """
-import re
 import sys
 from pathlib import Path
 
-HEIGHT = 16
+from pack_glyphs import BARS_AND_LINES, SYMBOLS, draw_boxes, pack, read_sheet
 
-output, source = sys.argv[1:]
-lines = [line.split() for line in Path(source).read_text("utf-8").splitlines() if re.fullmatch(r"([#.]{8} *)+", line)]
-sheets = [lines[top:top + HEIGHT] for top in range(0, len(lines), HEIGHT)]
-rows = [row for sheet in sheets for glyph in zip(*sheet, strict=True) for row in glyph]
-Path(output).write_bytes(bytes(int(row.replace("#", "1").replace(".", "0"), 2) for row in rows))
+output, own, sheet16, boxes = sys.argv[1:]
+glyphs = read_sheet(sheet16, 16) | draw_boxes(boxes, 8, 16) | read_sheet(own, 16)
+Path(output).write_bytes(pack(glyphs, "|~" + BARS_AND_LINES + SYMBOLS, 8, 16))

@@ -6,7 +6,9 @@
 #include "bios/services.h"
 #include "bios/work_area.h"
 #include "cpu/bus.h"
+#include "machine/devices/key_codes.h"
 #include "machine/devices/keyboard.h"
+#include "machine/devices/keystat.h"
 
 namespace ovx {
 namespace {
@@ -23,6 +25,7 @@ constexpr uint16_t first_table = BiosRomImage::offset_of(BiosRomImage::key_table
 constexpr uint32_t table_size = 96, grph_table = 6, ctrl_table = 7;
 constexpr uint32_t first_function_place = 0x56;
 constexpr uint8_t no_character = 0xFF;
+constexpr uint8_t separate_home_key = 0x5E;  // of larger keyboards
 constexpr uint16_t home_entry = 0xAE00;
 constexpr uint8_t buffer_keys = (work::key_buffer_end - work::key_buffer_start) / 2;
 
@@ -47,12 +50,10 @@ uint16_t function_entry(uint32_t place) {
 }
 
 uint16_t entry_for(uint8_t key) {
-    using namespace scan_code;
-    if (key == xfer || key == home_clear || key == nfer) return function_entry(key);
-    if (key >= first_function && key <= last_function) {
-        return function_entry(key - first_function + first_function_place);
-    }
-    if (key == home) return home_entry;
+    using namespace key_code;
+    if (key == xfer || key == home || key == nfer) return function_entry(key);
+    if (key >= function(1) && key < key_code::shift) return function_entry(key - function(1) + first_function_place);
+    if (key == separate_home_key) return home_entry;
     return key < nfer && look_up(key) != no_character ? make_word(look_up(key), key) : no_key;
 }
 
@@ -85,12 +86,12 @@ void bios_init_keyboard() {
 }
 
 void bios_keyboard_interrupt() {
-    const uint8_t key = cpu.al() & ~scan_code::released;
+    const uint8_t key = cpu.al() & key_code::mask;
     const bool pressed = key == cpu.al();
     const uint32_t bit = 1U << key % 8;
 
     set_bits(work::keys_down[key / 8], bit, pressed);
-    if (key >= scan_code::first_shift && key <= scan_code::last_shift) {
+    if (key >= key_code::shift && key <= key_code::ctrl) {
         set_bits(work::shift_state, bit, pressed);
         bios_select_key_table();
     } else if (pressed) {

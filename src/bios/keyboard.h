@@ -6,17 +6,6 @@
 
 namespace ovx {
 
-// The keys that the BIOS treats apart.
-namespace scan_code {
-inline constexpr uint8_t xfer = 0x35;
-inline constexpr uint8_t home_clear = 0x3E;
-inline constexpr uint8_t nfer = 0x51;
-inline constexpr uint8_t home = 0x5E;
-inline constexpr uint8_t first_function = 0x62, last_function = 0x6F;
-inline constexpr uint8_t first_shift = 0x70, last_shift = 0x74;
-inline constexpr uint8_t released = 0x80;
-}  // namespace scan_code
-
 inline constexpr uint16_t no_key = 0xFFFF;
 
 void bios_init_keyboard();

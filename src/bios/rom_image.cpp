@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "bios/disk.h"
-#include "bios/keyboard.h"
 #include "bios/lio/lio.h"
 #include "common/bytes.h"
 #include "common/hostfile.h"
 #include "machine/config.h"
 #include "machine/devices/fdc.h"
+#include "machine/devices/key_codes.h"
 
 namespace ovx {
 namespace {
@@ -89,7 +89,7 @@ void place_built_in_rom() {
 void place_bios() {
     place(Rom::entry, rom_entry);
     place(Rom::key_tables, rom_key_tables);
-    guest_memory[Rom::key_tables + scan_code::xfer] = settings.xfer_key_code;
+    guest_memory[Rom::key_tables + key_code::xfer] = settings.xfer_key_code;
     place_floppy_parameters(Rom::drive_pointers_2hd, Rom::parameters_2hd, parameters_2hd);
     place_floppy_parameters(Rom::drive_pointers_2dd, Rom::parameters_2dd, parameters_2dd);
     place_floppy_parameters(Rom::drive_pointers_144, Rom::parameters_144, parameters_144);

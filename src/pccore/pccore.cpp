@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "bios/crt.h"
+#include "bios/rom_image.h"
 #include "cpu/cpu.h"
 #include "cpu/memory.h"
 #include "disk/diskmedia.h"
@@ -101,12 +103,14 @@ void pccore_reset() {
     pccore_config();
     if (!config.is_set(dip::sasi)) sxsi_set_type(2, SxsiDeviceType::none);
     diskmedia_open_hdd_images();
+    bios_clear_text_vram(' ', white_text);
     pccore_reset_hardware();
     pccore_bind_hardware();
 
     calendar_reset();
     vramctl_reset();
     palette_update(true);
+    bios_build_rom();
     cpu_set_reset_vector();
     settings_changed &= changed::needs_saving;
     timing_reset();

@@ -155,6 +155,7 @@ StartResult winmain_start(const ScreenProfile& profile) {
     if (!find_program_folder()) return StartResult::failed;
 
     settings_load();
+    settings.xfer_key_code = profile.xfer_key_code;
     hostkey_bind_defaults();
     keystat_init();
 

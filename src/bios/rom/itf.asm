@@ -259,7 +259,7 @@ show_machine:
         mov     si, clock_command
         call    print_reply
         mov     ah, CYAN
-        mov     di, CELL(59, SUBTITLE_ROW)
+        mov     di, CELL(58, SUBTITLE_ROW)
         mov     si, revision_text
         call    print
         mov     si, version_command
