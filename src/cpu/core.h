@@ -16,6 +16,7 @@
 
 #include "common/bytes.h"
 #include "cpu/memory.h"
+#include "cpu/opaque.h"
 #include "cpu/state.h"
 #include "cpu/status_flags.h"
 
@@ -23,8 +24,8 @@ namespace ovx::x86 {
 
 using Code = const uint8_t*;
 
-// Runs the instruction at `opcode`, and those after it while `clocks` is not negative. Returns where it stopped.
-using Handler = Code (*)(Code opcode, int32_t clocks);
+// Runs the instruction at `opcode`, and those after it while `clocks` is not negative.
+using Handler = void (*)(Code opcode, int32_t clocks);
 using CpuOpcodeTable = std::array<Handler, 256>;
 
 extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
@@ -33,15 +34,16 @@ extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
 struct CodeWindow {
     Code first;
     size_t size;
-    uint16_t first_ip;
+    size_t first_ip;
 
-    uint16_t ip_of(Code code) const { return static_cast<uint16_t>(code - first + first_ip); }
-    bool contains(Code code, ptrdiff_t distance = 0) const {
-        return static_cast<size_t>(code - first + distance) < size;
-    }
+    size_t index_of(Code code) const { return code - first; }
+    uint16_t ip_of(Code code) const { return static_cast<uint16_t>(first_ip + index_of(code)); }
 };
 
 inline CodeWindow code_window;
+
+// The instruction before which the last burst stopped.
+inline Code burst_end;
 
 // How often the running slice may still be stretched by an instruction that holds off interrupts.
 inline int32_t stretches_left;
@@ -74,7 +76,7 @@ template <auto procedure, class... Arguments>
 
 // Whether an access can be made on `guest_memory` itself, be it a read or a write.
 template <class T>
-constexpr bool is_main_memory(uint32_t linear) {
+constexpr bool is_main_memory(size_t linear) {
     return linear <= address::direct_write_limit - sizeof(T);
 }
 
@@ -92,23 +94,24 @@ public:
     }
 
     // Every handler's last act.
-    Code proceed() const {
+    void proceed() const {
+        const Code next = opaque(code_);
         if (clocks_ >= 0) [[likely]] {
-            return plain_opcodes[*code_](code_, clocks_);
+            return plain_opcodes[*next](next, clocks_);
         }
         cpu.remaining_clocks += clocks_;
-        return code_;
+        burst_end = next;
     }
 
     // Hands the rest of the instruction to another procedure.
     template <class Stage, class... Arguments>
-    Code continue_in(Stage stage, Arguments... arguments) const {
-        return stage(code_, clocks_, arguments...);
+    void continue_in(Stage stage, Arguments... arguments) const {
+        stage(code_, clocks_, arguments...);
     }
 
     // --- Clocks ---
 
-    void spend(int32_t clocks) { clocks_ -= clocks; }
+    void spend(int32_t clocks) { clocks_ = opaque(clocks_) - clocks; }
     int32_t remaining_clocks() const { return cpu.remaining_clocks + clocks_; }
 
     // Moves the end of the slice, but not the present.
@@ -148,22 +151,8 @@ public:
 
     uint16_t ip() const { return code_window.ip_of(code_); }
 
-    void jump_by(ptrdiff_t distance) {
-        if (code_window.contains(code_, distance)) [[likely]] {
-            code_ += distance;
-        } else {
-            leave_for(ip() + distance);
-        }
-    }
-
-    void jump_to(uint16_t target) {
-        const uint16_t index = target - code_window.first_ip;
-        if (index < code_window.size) [[likely]] {
-            code_ = code_window.first + index;
-        } else {
-            leave_for(target);
-        }
-    }
+    void jump_by(ptrdiff_t distance) { jump_in_window(code_window.index_of(code_) + distance); }
+    void jump_to(uint16_t target) { jump_in_window(size_t{target} - code_window.first_ip); }
 
     // Ends the burst, so that the code at CS:`target` is looked up afresh.
     void leave_for(uint16_t target) {
@@ -216,6 +205,14 @@ public:
     }
 
 private:
+    void jump_in_window(size_t index) {
+        if (index < code_window.size) [[likely]] {
+            code_ = code_window.first + index;
+        } else {
+            leave_for(static_cast<uint16_t>(code_window.first_ip + index));
+        }
+    }
+
     uint8_t mem_cpu_read8(uint32_t linear) { return through_map<mem_read8>(linear); }
     uint16_t mem_cpu_read16(uint32_t linear) { return through_map<mem_read16>(linear); }
     void mem_cpu_write8(uint32_t linear, uint8_t value) { through_map<mem_write8>(linear, value); }

@@ -26,8 +26,8 @@ constexpr uint8_t hlt_opcode = 0xF4;
 // With no clocks to spare, a handler stops after its own instruction.
 void run_from(Code code, int32_t spare_clocks) {
     cpu.remaining_clocks -= spare_clocks;
-    const Code end = plain_opcodes[*code](code, spare_clocks);
-    cpu.ip = code_window.ip_of(end);
+    plain_opcodes[*code](code, spare_clocks);
+    cpu.ip = code_window.ip_of(burst_end);
 }
 
 [[gnu::noinline]] void run_fetched_instruction() {
@@ -49,7 +49,7 @@ void run_burst(uint32_t spare_clocks) {
     spare_clocks = std::min(spare_clocks, room / 2 / max_bytes_per_clock);
     code_window = {.first = memory.byte - behind,
                    .size = behind + room - spare_clocks * max_bytes_per_clock,
-                   .first_ip = static_cast<uint16_t>(cpu.ip - behind)};
+                   .first_ip = cpu.ip - behind};
     run_from(memory.byte, static_cast<int32_t>(spare_clocks));
 }
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "cpu/core.h"
 #include "cpu/operands.h"
@@ -13,93 +15,140 @@
 namespace ovx::x86 {
 
 // The base of an instruction with one operand of type `T`, in a register or in memory.
-template <class T, int32_t on_register, int32_t on_memory = on_register>
+template <class T, int32_t in_register, int32_t in_memory = in_register>
 struct Instruction {
     using Value = T;
-    static constexpr int32_t register_clocks = on_register;
-    static constexpr int32_t memory_clocks = on_memory;
+    static constexpr int32_t register_clocks = in_register;
+    static constexpr int32_t memory_clocks = in_memory;
 };
 
 // The stages of an instruction with a memory operand: one of the 24 address forms, then the instruction itself.
-using AddressUser = Code (*)(Code code, int32_t clocks, ModRm modrm, uint32_t address);
-using AddressForm = Code (*)(Code opcode, int32_t clocks, ModRm modrm, AddressUser user);
+using AddressUser = void (*)(Code code, int32_t clocks, ModRm modrm, size_t address);
+using AddressForm = void (*)(Code opcode, int32_t clocks, ModRm modrm, AddressUser user);
 using AddressFormTable = std::array<AddressForm, 0xC0>;  // by ModR/M byte
 
 extern const AddressFormTable linear_address_forms, offset_forms;
 
 // Raises the invalid-opcode fault.
-Code undefined(Code opcode, int32_t clocks);
+void undefined(Code opcode, int32_t clocks);
 
 namespace stage {
 
 template <class I, class... Decoded>
-[[gnu::flatten, gnu::noinline]] Code on_mapped_memory(Code code, int32_t clocks, Decoded... decoded, uint32_t linear) {
+[[gnu::flatten, gnu::noinline]] void on_mapped_memory(Code code, int32_t clocks, Decoded... decoded, size_t linear) {
     Core core(code, clocks - I::memory_clocks);
-    I::execute(core, Mapped<typename I::Value>{core, linear}, decoded...);
-    return core.proceed();
+    I::execute(core, Mapped<typename I::Value>{core, static_cast<uint32_t>(linear)}, decoded...);
+    core.proceed();
 }
 
 template <class I, class... Decoded>
-[[gnu::flatten]] Code on_memory(Code code, int32_t clocks, Decoded... decoded, uint32_t linear) {
+[[gnu::flatten]] void on_memory(Code code, int32_t clocks, Decoded... decoded, size_t linear) {
     if (!is_main_memory<typename I::Value>(linear)) [[unlikely]] {
         return on_mapped_memory<I, Decoded...>(code, clocks, decoded..., linear);
     }
     Core core(code, clocks - I::memory_clocks);
     I::execute(core, Direct<typename I::Value>{&guest_memory[linear]}, decoded...);
-    return core.proceed();
+    core.proceed();
 }
 
 template <auto execute, int32_t cost>
-[[gnu::flatten]] Code on_far_operand(Code code, int32_t clocks, ModRm modrm, uint32_t offset) {
+[[gnu::flatten]] void on_far_operand(Code code, int32_t clocks, ModRm modrm, size_t offset) {
     Core core(code, clocks - cost);
     execute(core, Far{core, modrm.segment_base(), static_cast<uint16_t>(offset)}, modrm);
-    return core.proceed();
+    core.proceed();
+}
+
+template <class I>
+void find_memory_operand(Code opcode, int32_t clocks) {
+    const ModRm modrm{opcode[1]};
+    linear_address_forms[modrm.bits](opcode, clocks, modrm, on_memory<I, ModRm>);
+}
+
+template <class I>
+[[gnu::flatten]] void on_register(Code opcode, int32_t clocks) {
+    Core core(opcode + 1, clocks - I::register_clocks);
+    const ModRm modrm{core.fetch<Byte>()};
+    I::execute(core, general_register<typename I::Value>(modrm.rm()), modrm);
+    core.proceed();
+}
+
+// The members come in the order of the ModR/M byte's mod and reg fields.
+template <Handler... members>
+void select_member(Code opcode, int32_t clocks) {
+    static_assert(sizeof...(members) == 4 * 8);
+    static constexpr std::array<Handler, sizeof...(members)> by_mod_and_reg = {members...};
+    by_mod_and_reg[size_t{opcode[1]} >> 3](opcode, clocks);
+}
+
+// All stages in one, for one form of the ModR/M byte.
+template <class I, size_t form>
+[[gnu::flatten]] void in_form(Code opcode, int32_t clocks) {
+    const ModRm modrm{opcode[1]};
+    Core core(opcode + 2, clocks);
+    if constexpr (ModRm{form}.names_register()) {
+        core.spend(I::register_clocks);
+        I::execute(core, general_register<typename I::Value>(ModRm{form}.rm()), modrm);
+        core.proceed();
+    } else {
+        const uint32_t linear = ModRm{form}.segment_base() + fetch_offset<form>(core);
+        core.continue_in(on_memory<I, ModRm>, modrm, linear);
+    }
+}
+
+template <class Members, size_t... modrm>
+constexpr std::array<Handler, 256> all_forms(std::index_sequence<modrm...>) {
+    return {in_form<std::tuple_element_t<ModRm{modrm}.reg() % std::tuple_size_v<Members>, Members>, ModRm{modrm}.form()>...};
 }
 
 }  // namespace stage
 
 // For `void execute(Core&)`, which fetches whatever follows the opcode.
 template <auto execute, int32_t cost>
-[[gnu::flatten]] Code plain(Code opcode, int32_t clocks) {
+[[gnu::flatten]] void plain(Code opcode, int32_t clocks) {
     Core core(opcode + 1, clocks - cost);
     execute(core);
-    return core.proceed();
+    core.proceed();
 }
 
 // For an `Instruction` with `execute(Core&, auto rm, ModRm)`.
 template <class I>
-[[gnu::flatten]] Code with_modrm(Code opcode, int32_t clocks) {
-    const ModRm modrm{opcode[1]};
-    if (!modrm.names_register()) {
-        return linear_address_forms[modrm.bits](opcode, clocks, modrm, stage::on_memory<I, ModRm>);
-    }
-    Core core(opcode + 2, clocks - I::register_clocks);
-    I::execute(core, general_register<typename I::Value>(modrm.rm()), modrm);
-    return core.proceed();
+[[gnu::flatten]] void with_modrm(Code opcode, int32_t clocks) {
+    if (ModRm{opcode[1]}.names_register()) return stage::on_register<I>(opcode, clocks);
+    stage::find_memory_operand<I>(opcode, clocks);
 }
 
 // For an `Instruction` that finds its own operand, with `uint32_t locate(Core&)` and `execute(Core&, auto memory)`.
 template <class I>
-[[gnu::flatten]] Code with_memory(Code opcode, int32_t clocks) {
+[[gnu::flatten]] void with_memory(Code opcode, int32_t clocks) {
     Core core(opcode + 1, clocks);
     const uint32_t linear = I::locate(core);
-    return core.continue_in(stage::on_memory<I>, linear);
+    core.continue_in(stage::on_memory<I>, linear);
 }
 
 // For `void execute(Core&, Far, ModRm)`. There is no register form.
 template <auto execute, int32_t cost>
-Code with_far_operand(Code opcode, int32_t clocks) {
+void with_far_operand(Code opcode, int32_t clocks) {
     const ModRm modrm{opcode[1]};
     if (modrm.names_register()) return undefined(opcode, clocks);
-    return offset_forms[modrm.bits](opcode, clocks, modrm, stage::on_far_operand<execute, cost>);
+    offset_forms[modrm.bits](opcode, clocks, modrm, stage::on_far_operand<execute, cost>);
 }
 
 // For eight instructions that share an opcode and are told apart by the reg field.
 template <Handler... members>
-Code group(Code opcode, int32_t clocks) {
-    static_assert(sizeof...(members) == 8);
-    static constexpr std::array<Handler, 32> by_mod_and_reg = {members..., members..., members..., members...};
-    return by_mod_and_reg[opcode[1] >> 3](opcode, clocks);
+inline constexpr Handler group = stage::select_member<members..., members..., members..., members...>;
+
+// The same for eight `Instruction`s, where one look at the ModR/M byte also settles the operand's form.
+template <class... I>
+inline constexpr Handler instruction_group =
+    stage::select_member<stage::find_memory_operand<I>..., stage::find_memory_operand<I>...,
+                         stage::find_memory_operand<I>..., stage::on_register<I>...>;
+
+// For an `Instruction`, or a group of eight, that programs use so much that it earns a handler for each of the 32
+// forms of its operand.
+template <class... I>
+void frequent(Code opcode, int32_t clocks) {
+    static constexpr auto by_modrm = stage::all_forms<std::tuple<I...>>(std::make_index_sequence<256>{});
+    by_modrm[opcode[1]](opcode, clocks);
 }
 
 }  // namespace ovx::x86

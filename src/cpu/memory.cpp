@@ -26,6 +26,24 @@ std::span<uint8_t> direct_from(uint32_t linear, uint32_t direct_limit) {
 
 bool word_is_in_one_area(uint32_t linear) { return linear < address::high_memory_end && (linear + 1) % area_size != 0; }
 
+// The A20 gate does not see a word that reaches from the high memory area into extended memory.
+constexpr uint32_t last_high_memory_byte = address::high_memory_end - 1;
+
+// Out of line, to spare the way to video memory a stack frame.
+[[gnu::noinline]] uint16_t read_as_two_bytes(uint32_t linear) {
+    const uint8_t low = linear == last_high_memory_byte ? guest_memory[linear] : mem_read8(linear);
+    return make_word(low, mem_read8(linear + 1));
+}
+
+[[gnu::noinline]] void write_as_two_bytes(uint32_t linear, uint16_t value) {
+    if (linear == last_high_memory_byte) {
+        guest_memory[linear] = low_byte(value);
+    } else {
+        mem_write8(linear, low_byte(value));
+    }
+    mem_write8(linear + 1, high_byte(value));
+}
+
 uint8_t* own_ems_page(uint32_t window) { return &guest_memory[address::ems_frame + window * ems_page_size]; }
 
 // Hands `copy` the pieces into which a block falls when its offset wraps.
@@ -105,25 +123,14 @@ void mem_write8(uint32_t linear, uint8_t value) {
     }
 }
 
-// The A20 gate does not see a word that reaches from the high memory area into extended memory.
-constexpr uint32_t last_high_memory_byte = address::high_memory_end - 1;
-
 uint16_t mem_read16(uint32_t linear) {
     if (linear < address::direct_read_limit - 1) return load_le<uint16_t>(&guest_memory[linear]);
-    if (word_is_in_one_area(linear)) return memory_map[linear].read16(linear);
-    const uint8_t low = linear == last_high_memory_byte ? guest_memory[linear] : mem_read8(linear);
-    return make_word(low, mem_read8(linear + 1));
+    return word_is_in_one_area(linear) ? memory_map[linear].read16(linear) : read_as_two_bytes(linear);
 }
 
 void mem_write16(uint32_t linear, uint16_t value) {
     if (linear < address::direct_write_limit - 1) return store_le<uint16_t>(&guest_memory[linear], value);
-    if (word_is_in_one_area(linear)) return memory_map[linear].write16(linear, value);
-    if (linear == last_high_memory_byte) {
-        guest_memory[linear] = low_byte(value);
-    } else {
-        mem_write8(linear, low_byte(value));
-    }
-    mem_write8(linear + 1, high_byte(value));
+    return word_is_in_one_area(linear) ? memory_map[linear].write16(linear, value) : write_as_two_bytes(linear, value);
 }
 
 void mem_read_block_linear(uint32_t linear, std::span<uint8_t> buffer) {

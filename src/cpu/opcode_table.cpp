@@ -24,23 +24,23 @@ namespace {
 // --- Groups ---
 
 template <class T, class Immediate, class... Operations>
-constexpr Handler alu_group_of = group<with_modrm<AluRmImm<Operations, T, Immediate>>...>;
+constexpr Handler alu_group_of = instruction_group<AluRmImm<Operations, T, Immediate>...>;
+
+template <class... Operations>
+constexpr Handler alu_group_of<Word, Byte, Operations...> = frequent<AluRmImm<Operations, Word, Byte>...>;
 
 template <class T, class Immediate>
 constexpr Handler alu_group = alu_group_of<T, Immediate, Add, Or, Adc, Sbb, And, Sub, Xor, Cmp>;
 
 template <class T, Count count, class... Operations>
-constexpr Handler shift_group_of = group<with_modrm<Shift<Operations, T, count>>...>;
+constexpr Handler shift_group_of = instruction_group<Shift<Operations, T, count>...>;
 
 template <class T, Count count>
 constexpr Handler shift_group = shift_group_of<T, count, Rol, Ror, Rcl, Rcr, Shl, Shr, Shl, Sar>;
 
-template <class... Instructions>
-constexpr Handler group_of = group<with_modrm<Instructions>...>;
-
 template <class T>
 constexpr Handler unary_group =
-    group_of<TestRmImm<T>, TestRmImm<T>, UnaryRm<Not, T>, UnaryRm<Neg, T>, Mul<T>, Imul<T>, Div<T>, Idiv<T>>;
+    instruction_group<TestRmImm<T>, TestRmImm<T>, UnaryRm<Not, T>, UnaryRm<Neg, T>, Mul<T>, Imul<T>, Div<T>, Idiv<T>>;
 
 // For the groups that decode only a part of the reg field.
 template <Handler... members>
@@ -70,8 +70,8 @@ struct OpcodeMap {
 
 template <class Operation>
 constexpr void put_alu_row(OpcodeMap& map, size_t opcode) {
-    map.put(opcode + 0, {with_modrm<AluRmReg<Operation, Byte>>, with_modrm<AluRmReg<Operation, Word>>});
-    map.put(opcode + 2, {with_modrm<AluRegRm<Operation, Byte>>, with_modrm<AluRegRm<Operation, Word>>});
+    map.put(opcode + 0, {with_modrm<AluRmReg<Operation, Byte>>, frequent<AluRmReg<Operation, Word>>});
+    map.put(opcode + 2, {with_modrm<AluRegRm<Operation, Byte>>, frequent<AluRegRm<Operation, Word>>});
     map.put(opcode + 4,
             {plain<alu_accumulator_imm<Operation, Byte>, 3>, plain<alu_accumulator_imm<Operation, Word>, 3>});
 }
@@ -120,8 +120,8 @@ constexpr void put_60_to_af(OpcodeMap& map) {
     map.put(0x80, {alu_group<Byte, Byte>, alu_group<Word, Word>, alu_group<Byte, Byte>, alu_group<Word, Byte>});
     map.put(0x84, {with_modrm<AluRmReg<Test, Byte>>, with_modrm<AluRmReg<Test, Word>>});
     map.put(0x86, {with_modrm<Xchg<Byte>>, with_modrm<Xchg<Word>>});
-    map.put(0x88, {with_modrm<MovRmReg<Byte>>, with_modrm<MovRmReg<Word>>});
-    map.put(0x8A, {with_modrm<MovRegRm<Byte>>, with_modrm<MovRegRm<Word>>});
+    map.put(0x88, {frequent<MovRmReg<Byte>>, frequent<MovRmReg<Word>>});
+    map.put(0x8A, {frequent<MovRegRm<Byte>>, frequent<MovRegRm<Word>>});
     map.put(0x8C, {with_modrm<MovRmSegment>, with_far_operand<lea, 3>, segment_load_group, with_modrm<PopRm>});
 
     map.put(0x98, {plain<cbw, 2>, plain<cwd, 2>, plain<call_far, 13>, /* WAIT */ plain<do_nothing, 2>});
@@ -139,7 +139,7 @@ constexpr void put_c0_to_ff(OpcodeMap& map) {
     map.put(0xC0, {shift_group<Byte, Count::immediate>, shift_group<Word, Count::immediate>});
     map.put(0xC2, {with_memory<Ret<Arguments::released>>, with_memory<Ret<Arguments::stay>>});
     map.put(0xC4, {with_far_operand<load_far_pointer<ES>, 3>, with_far_operand<load_far_pointer<DS>, 3>});
-    map.put(0xC6, {with_modrm<MovRmImm<Byte>>, with_modrm<MovRmImm<Word>>});
+    map.put(0xC6, {frequent<MovRmImm<Byte>>, frequent<MovRmImm<Word>>});
     map.put(0xC8, {plain<enter, 0>, with_memory<Leave>});
     map.put(0xCA, {plain<retf<Arguments::released>, 15>, plain<retf<Arguments::stay>, 15>});
     map.put(0xCC, {plain<int3, 3>, plain<int_n, 3>, plain<into, 4>, plain<iret, 31>});

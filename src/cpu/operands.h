@@ -56,11 +56,13 @@ Direct<T> accumulator() {
 //   --xxx--- reg: a register, or the operation within a group
 //   -----xxx r/m: the registers that make the offset
 struct ModRm {
-    uint32_t bits;
+    size_t bits;
 
-    constexpr uint32_t mod() const { return bits >> 6; }
-    constexpr uint32_t reg() const { return bits >> 3 & 7; }
-    constexpr uint32_t rm() const { return bits & 7; }
+    constexpr size_t mod() const { return bits >> 6; }
+    constexpr size_t reg() const { return bits >> 3 & 7; }
+    constexpr size_t rm() const { return bits & 7; }
+
+    constexpr size_t form() const { return mod() << 6 | rm(); }  // without the reg field
 
     constexpr bool names_register() const { return bits >= 0xC0; }
     constexpr bool is_absolute() const { return mod() == 0 && rm() == 6; }  // in place of [BP]
@@ -74,5 +76,19 @@ struct ModRm {
         return general_register<T>(reg());
     }
 };
+
+// The offset of a memory operand, with the code standing behind the ModR/M byte.
+template <size_t form>
+uint16_t fetch_offset(Core& core) {
+    constexpr ModRm modrm{form};
+    constexpr std::array first = {BX, BX, BP, BP, SI, DI, BP, BX};
+    constexpr std::array second = {SI, DI, SI, DI};
+
+    uint16_t offset = modrm.is_absolute() ? 0 : cpu.regs[first[modrm.rm()]];
+    if constexpr (modrm.rm() < second.size()) offset += cpu.regs[second[modrm.rm()]];
+    if constexpr (modrm.displacement_size() == 1) offset += core.fetch_extended<Word, Byte>();
+    if constexpr (modrm.displacement_size() == 2) offset += core.fetch<Word>();
+    return offset;
+}
 
 }  // namespace ovx::x86

@@ -7,6 +7,7 @@
 
 #include "common/bytes.h"
 #include "cpu/flag_table.h"
+#include "cpu/opaque.h"
 #include "cpu/state.h"
 
 namespace ovx::x86 {
@@ -27,7 +28,7 @@ public:
     bool zero() const { return static_cast<uint16_t>(result_) == 0; }
     bool sign() const { return result_ >> 31; }
     bool overflow() const { return (carries_ ^ carries_ << 1) & carry_out; }
-    bool less() const { return (result_ ^ carries_ << 15 ^ carries_ << 16) >> 31; }  // SF != OF
+    bool less() const { return (result_ ^ (carries_ ^ carries_ << 1) << 15) >> 31; }  // SF != OF
 
     // ZF, SF and PF. Also clears the unused bits of the low flag byte.
     template <class T>
@@ -50,7 +51,8 @@ public:
 
     template <class T>
     T set_sum_keeping_carry(T a, T b, uint32_t wide) {
-        const uint32_t carries = a ^ b ^ wide;
+        wide = opaque(wide);
+        const uint32_t carries = opaque(wide ^ a) ^ b;
         carries_ = sizeof(T) == 2 ? carries : carries << 8 | (carries & flag::auxiliary);
         set_result(static_cast<T>(wide));
         return static_cast<T>(wide);

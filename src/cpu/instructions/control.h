@@ -59,9 +59,8 @@ struct JmpRm : Instruction<Word, 7, 11> {
 struct Call : Pushing<7> {
     static void execute(Core& core, auto top) {
         const Word distance = core.fetch<Word>();
-        const Word next = core.ip();
-        top.set(next);
-        core.jump_to(next + distance);
+        top.set(core.ip());
+        core.jump_by(as_signed(distance));
     }
 };
 

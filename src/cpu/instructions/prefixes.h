@@ -13,29 +13,31 @@ inline void too_many_prefixes(Core& core) { core.fault(vector::invalid_opcode, m
 
 // Runs the rest of the instruction as a burst of its own. That way the prefix is undone here, and instructions without
 // one pay nothing.
-inline Code run_prefixed(Code prefix, int32_t clocks) {
+inline void run_prefixed(Code prefix, int32_t clocks) {
     cpu.remaining_clocks += clocks;
-    const Code next = ++cpu.prefix_count > max_prefixes ? out_of_line<plain<too_many_prefixes, 0>>(prefix, 0)
-                                                        : (*prefixed_opcodes)[prefix[1]](prefix + 1, 0);
+    if (++cpu.prefix_count <= max_prefixes) [[likely]] {
+        (*prefixed_opcodes)[prefix[1]](prefix + 1, 0);
+    } else {
+        out_of_line<plain<too_many_prefixes, 0>>(prefix, 0);
+    }
     cpu.prefix_count = 0;
     prefixed_opcodes = &plain_opcodes;
     reset_operand_bases();
 
     // Prefixes make code run further than its clocks tell, so this is checked like a jump.
-    if (!code_window.contains(next)) return next;
-    return Core::borrowing(next, clocks).proceed();
+    if (code_window.index_of(burst_end) < code_window.size) Core::borrowing(burst_end, clocks).proceed();
 }
 
 template <Segment segment>
-[[gnu::flatten]] Code segment_prefix(Code prefix, int32_t clocks) {
+[[gnu::flatten]] void segment_prefix(Code prefix, int32_t clocks) {
     cpu.stack_operand_base = cpu.data_operand_base = cpu.base[segment];
-    return run_prefixed(prefix, clocks);
+    run_prefixed(prefix, clocks);
 }
 
 template <const CpuOpcodeTable* table>
-[[gnu::flatten]] Code repeat_prefix(Code prefix, int32_t clocks) {
+[[gnu::flatten]] void repeat_prefix(Code prefix, int32_t clocks) {
     prefixed_opcodes = table;
-    return run_prefixed(prefix, clocks);
+    run_prefixed(prefix, clocks);
 }
 
 }  // namespace ovx::x86

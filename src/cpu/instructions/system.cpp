@@ -113,7 +113,7 @@ void loadall(Core& core) {
 }  // namespace
 
 // All faults are sorted out here, because they point at the 0Fh byte.
-Code system_instruction(Code escape, int32_t clocks) {
+void system_instruction(Code escape, int32_t clocks) {
     const Code opcode = escape + 1;
     if (*opcode == 0x00 && in_protected_mode()) return selector_group(opcode, clocks);
     if (*opcode == 0x01) {
@@ -122,7 +122,7 @@ Code system_instruction(Code escape, int32_t clocks) {
         if (!(needs_memory && modrm.names_register())) return table_group(opcode, clocks);
     }
     if (*opcode == 0x05) return plain<loadall, 195>(opcode, clocks);
-    return undefined(escape, clocks);
+    undefined(escape, clocks);
 }
 
 // A service sets only the selectors that it returns.

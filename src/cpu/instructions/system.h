@@ -28,6 +28,6 @@ inline void nop(Core& core) {
 }
 
 // The handler of opcode 0Fh.
-Code system_instruction(Code escape, int32_t clocks);
+void system_instruction(Code escape, int32_t clocks);
 
 }  // namespace ovx::x86
