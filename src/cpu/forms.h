@@ -97,7 +97,8 @@ template <class I, size_t form>
 
 template <class Members, size_t... modrm>
 constexpr std::array<Handler, 256> all_forms(std::index_sequence<modrm...>) {
-    return {in_form<std::tuple_element_t<ModRm{modrm}.reg() % std::tuple_size_v<Members>, Members>, ModRm{modrm}.form()>...};
+    return {in_form<std::tuple_element_t<ModRm{modrm}.reg() % std::tuple_size_v<Members>, Members>,
+                    ModRm{modrm}.form()>...};
 }
 
 }  // namespace stage
