@@ -37,7 +37,8 @@ inline constexpr uint32_t centre = left | right;
 inline constexpr uint32_t loop = 0x4;
 }  // namespace voice_flag
 
-inline constexpr int32_t voice_unity_level = 4096;
+inline constexpr int voice_level_shift = 12;
+inline constexpr int32_t voice_unity_level = 1 << voice_level_shift;
 
 struct PcmVoice {
     std::span<const int16_t> sample;

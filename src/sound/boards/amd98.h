@@ -16,7 +16,7 @@
 namespace ovx {
 
 struct Amd98State {
-    std::array<uint8_t, 2> unused;
+    std::array<uint8_t, 2> address;  // of the first two PSGs
     uint8_t third_address;
     uint8_t spare;
 };

@@ -7,12 +7,17 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/ioport.h"
 #include "machine/settings.h"
 
 namespace ovx {
 
 // Added to the register number while an OPNA's second bank is addressed.
 inline constexpr uint32_t opn_second_bank = 0x100;
+
+// Where an OPNA tells itself from an OPN.
+inline constexpr uint8_t opna_id_register = 0xFF;
+inline constexpr uint8_t opna_id = 1;
 
 // The last value written to each register of one bank.
 using OpnRegisterCopy = std::array<uint8_t, 256>;
@@ -48,5 +53,9 @@ void fmboard_bind();
 using FmBoardExtension = void (*)(bool on);
 void fmboard_set_extension_callback(FmBoardExtension callback);
 void fmboard_extension(bool on);
+
+// Attaches the handlers that are not null to every second port from `base` on, and to its mirrors.
+void fmboard_attach_ports(uint16_t base, const std::array<IoOutHandler, 4>& writers,
+                          const std::array<IoInHandler, 4>& readers);
 
 }  // namespace ovx

@@ -26,6 +26,7 @@ inline constexpr uint32_t opn_channel_count = 12;
 inline constexpr uint32_t opn_group_size = 3;
 
 namespace opn_reg {
+inline constexpr uint8_t common = 0x20;  // up to 2Fh, for all channels
 inline constexpr uint8_t key = 0x28;
 inline constexpr uint8_t detune_multiple = 0x30;
 inline constexpr uint8_t total_level = 0x40;

@@ -24,6 +24,7 @@ inline constexpr uint8_t opn_special_modes = 0xC0;  // in the control register
 
 namespace opn_jumper {
 inline constexpr uint8_t irq = 0xC0;  // 3, 13, 10 or 12
+inline constexpr int irq_shift = 6;
 inline constexpr uint8_t irq12 = 0xC0;
 inline constexpr uint8_t option = 0x10;
 }  // namespace opn_jumper

@@ -1,0 +1,136 @@
+// Channels are rendered one after the other in runs of chip samples, each by a loop that is compiled for its
+// algorithm. The sum is then averaged down to the output rate.
+#include <algorithm>
+#include <utility>
+
+#include "sound/chips/opn_core.h"
+
+namespace ovx {
+namespace {
+
+constexpr size_t run_frames = 128;
+constexpr size_t run_samples = run_frames * opn_output_sample / opn_chip_sample + 1;
+
+using Bus = std::array<int32_t, run_samples>;
+
+void next_stage(OpnChannel& channel, size_t index) {
+    OpnSlot& slot = channel.slots[index];
+    if (slot.stage == OpnStage::attack) {
+        slot.enter(OpnStage::decay, opn_position::decay, slot.sustain_level, slot.decay.step);
+    } else if (slot.stage == OpnStage::decay) {
+        slot.enter(OpnStage::sustain, slot.sustain_level, opn_position::silent, slot.sustain.step);
+    } else {
+        // A key that is still down must go up before it can sound again.
+        slot.fall_silent(slot.stage == OpnStage::sustain ? OpnStage::sustain : OpnStage::off);
+        channel.sounding &= ~(1 << index);
+    }
+}
+
+// Most samples leave an envelope within the same 0.75 dB, so all but the advance itself happens here, and rarely.
+[[gnu::noinline]] void update_gain(OpnChannel& channel, size_t index) {
+    OpnSlot& slot = channel.slots[index];
+    if (slot.position >= slot.end) next_stage(channel, index);
+
+    const uint32_t attenuation = slot.attenuation();
+    const uint32_t next_level = (slot.position | ((1 << opn_position::shift) - 1)) + 1;
+    slot.gain = slot.level > attenuation ? opn_tables.volume[slot.level - attenuation] : 0;
+    slot.gain_until = std::min(next_level, slot.end);
+}
+
+[[gnu::always_inline]] inline int32_t run_slot(OpnChannel& channel, size_t index, int32_t modulation) {
+    OpnSlot& slot = channel.slots[index];
+    slot.position += slot.step;
+    if (slot.position >= slot.gain_until) [[unlikely]] {
+        update_gain(channel, index);
+    }
+    slot.phase += slot.phase_step;
+    const auto angle = static_cast<uint8_t>((slot.phase + static_cast<uint32_t>(modulation)) >> 12);
+    return opn_tables.sine[angle] * slot.gain >> 6;
+}
+
+// The first slot can modulate itself. It then passes on the mean of its last two outputs, which keeps it stable.
+[[gnu::always_inline]] inline int32_t run_first_slot(OpnChannel& channel) {
+    if (!channel.feedback_shift) return run_slot(channel, 0, 0);
+    const int32_t output = run_slot(channel, 0, channel.feedback_memory >> channel.feedback_shift);
+    if (!channel.slots[0].gain) return 0;
+    return (output + std::exchange(channel.feedback_memory, output)) / 2;
+}
+
+template <size_t algorithm>
+void render_channel(OpnChannel& channel, std::span<int32_t> bus) {
+    static constexpr OpnAlgorithm targets = opn_algorithms[algorithm];
+    for (int32_t& sample : bus) {
+        if (!channel.is_heard()) return;
+        int32_t heard = 0, into[4] = {};
+        const auto pass_on = [&](uint8_t target, int32_t output) __attribute__((always_inline)) {
+            if (!target) heard += output;
+            if (target & 0b0010) into[1] += output;
+            if (target & 0b0100) into[2] += output;
+            if (target & 0b1000) into[3] += output;
+        };
+        pass_on(targets[0], run_first_slot(channel));
+        pass_on(targets[1], run_slot(channel, 1, into[1]));
+        pass_on(targets[2], run_slot(channel, 2, into[2]));
+        pass_on(targets[3], run_slot(channel, 3, into[3]));
+        sample += heard;
+    }
+}
+
+constexpr std::array channel_renderers = {render_channel<0>, render_channel<1>, render_channel<2>, render_channel<3>,
+                                          render_channel<4>, render_channel<5>, render_channel<6>, render_channel<7>};
+
+int32_t output_level(int64_t weighted_sum) {
+    return static_cast<int32_t>((weighted_sum >> 8) * opn_tables.master_volume >> 11);
+}
+
+// Each output sample is the mean of the chip samples that it covers.
+void resample(const std::array<Bus, 3>& buses, std::span<MixFrame> mix) {
+    const auto& [centre, left, right] = buses;
+    MixFrame last = opn_mix.last;
+    int32_t overhang = opn_mix.overhang;
+    size_t next = 0;
+
+    for (MixFrame& frame : mix) {
+        int64_t left_sum = int64_t{overhang} * last.left, right_sum = int64_t{overhang} * last.right;
+        for (overhang -= opn_output_sample; overhang < 0; overhang += opn_chip_sample, ++next) {
+            const int64_t weight = std::min(-overhang, opn_chip_sample);
+            last = {(centre[next] + left[next]) >> 4, (centre[next] + right[next]) >> 4};
+            left_sum += weight * last.left;
+            right_sum += weight * last.right;
+        }
+        frame.left += output_level(left_sum);
+        frame.right += output_level(right_sum);
+    }
+    opn_mix.last = last;
+    opn_mix.overhang = overhang;
+}
+
+void render_run(std::span<OpnChannel> channels, std::span<MixFrame> mix) {
+    const size_t length = mix.size() * opn_output_sample - opn_mix.overhang;
+    const size_t samples = (length + opn_chip_sample - 1) / opn_chip_sample;
+
+    std::array<Bus, 3> buses;
+    for (Bus& bus : buses) std::fill_n(bus.begin(), samples, 0);
+    for (OpnChannel& channel : channels) {
+        Bus& bus = buses[static_cast<size_t>(channel.bus)];
+        channel_renderers[channel.algorithm](channel, std::span(bus).first(samples));
+    }
+    resample(buses, mix);
+}
+
+}  // namespace
+
+void opn_stream_callback(void*, std::span<MixFrame> mix) {
+    const auto channels = std::span(opn_mix.channels).first(opn_mix.channels_rendered);
+    while (!mix.empty()) {
+        if (std::ranges::none_of(channels, &OpnChannel::is_heard)) {
+            opn_mix.last = {};
+            return;
+        }
+        const size_t frames = std::min(mix.size(), run_frames);
+        render_run(channels, mix.first(frames));
+        mix = mix.subspan(frames);
+    }
+}
+
+}  // namespace ovx
