@@ -30,7 +30,8 @@ struct FddNoiseVoices {
 
 void load_voice(Voice voice, std::span<const uint8_t> image, uint32_t rate, uint32_t flags) {
     sound_decode_wav(noises.samples[voice], image, rate);
-    noises.mixer.voices[voice] = {noises.samples[voice].samples(), flags, settings.seek_volume * voice_unity_level / 100, {}};
+    noises.mixer.voices[voice] = {
+        noises.samples[voice].samples(), flags, settings.seek_volume * voice_unity_level / 100, {}};
 }
 
 void fddsound_voice(Voice voice, bool on) {

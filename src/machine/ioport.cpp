@@ -58,10 +58,13 @@ IoHandlerPage* copy_page(const IoHandlerPage& original, PageKind kind) {
 }
 
 void ioport_default_out(uint16_t port, uint8_t value) {
-    if (dipsw_owns_port(port)) dipsw_out(port, value);
+    if (!board118_window_out(port, value) && dipsw_owns_port(port)) dipsw_out(port, value);
 }
 
-uint8_t ioport_default_in(uint16_t port) { return dipsw_owns_port(port) ? dipsw_in(port) : open_bus; }
+uint8_t ioport_default_in(uint16_t port) {
+    if (uint8_t value = 0; board118_window_in(port, value)) return value;
+    return dipsw_owns_port(port) ? dipsw_in(port) : open_bus;
+}
 
 template <class Handler>
 void attach_range(bool system_only, uint8_t base, uint8_t mask, std::initializer_list<Handler> handlers) {

@@ -46,6 +46,9 @@ void beep_set_volume(uint32_t volume);
 bool board118_window_out(uint16_t port, uint8_t value);
 bool board118_window_in(uint16_t port, uint8_t& value);
 
+enum class DmaEvent : uint8_t;
+bool cs4231_dma_proc(DmaEvent event);
+
 // The count that the PC-9801-14's timer channel has reached.
 uint16_t board14_timer_count();
 

@@ -13,6 +13,7 @@
 #include "pccore/pccore.h"
 #include "screen/screen.h"
 #include "sound/midi/mpu98.h"
+#include "sound/stream.h"
 
 namespace ovx {
 namespace {
@@ -48,6 +49,7 @@ void pccore_exec_frame(bool draw) {
     mpu98_poll_input();
     diskmedia_tick();
     calendar_frame_tick();
+    sound_sync();
 
     if (std::exchange(reset_requested, false)) {
         pccore_save_memswitch();

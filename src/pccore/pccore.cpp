@@ -8,6 +8,7 @@
 #include "cpu/cpu.h"
 #include "cpu/memory.h"
 #include "disk/diskmedia.h"
+#include "disk/drive_noise.h"
 #include "disk/sxsi.h"
 #include "machine/config.h"
 #include "machine/devices/calendar.h"
@@ -22,10 +23,14 @@
 #include "machine/ioport.h"
 #include "machine/settings.h"
 #include "pccore/devices.h"
+#include "pccore/sound_setup.h"
 #include "screen/font.h"
 #include "screen/palette.h"
 #include "screen/screen.h"
+#include "sound/beeper.h"
+#include "sound/boards/fmboard.h"
 #include "sound/midi/mpu98.h"
+#include "sound/stream.h"
 
 namespace ovx {
 namespace {
@@ -61,12 +66,14 @@ void pccore_init() {
     fdd_init();
     diskmedia_init();
     rombank_init();
+    pccore_sound_setup();
     rs232c_init();
     mpu98_init();
     ioport_init_classes();
 }
 
 void pccore_term() {
+    pccore_sound_term();
     for (uint32_t drive = 0; drive < floppy_drives; ++drive) fdd_eject(drive);
     ioport_destroy();
     mpu98_term();
@@ -83,9 +90,14 @@ void pccore_reset_hardware() {
     cpu.type = config.is_set(dip::v30) ? cpu_type::v30 : cpu_type::i80286;
     if (config.is_epson()) cpu.machine_word = 0xFFFF;
 
+    sound_update_clock();
+    beep_update_clock();
+    sound_reset();
+    fddsound_bind();
     fdd_reset();
     ioport_reset_devices();
     mpu98_reset_list();
+    fmboard_reset(config.sound_board);
 }
 
 void pccore_bind_hardware() {
@@ -93,10 +105,15 @@ void pccore_bind_hardware() {
     ioport_create();
     ioport_bind_devices();
     mpu98_bind_list();
+    fmboard_bind();
 }
 
 void pccore_reset() {
     hostsound_mute(Mute::busy);
+    if (std::exchange(sound_rebuild_requested, false)) {
+        pccore_sound_term();
+        pccore_sound_setup();
+    }
 
     clear_guest_memory();
     load_memory_switches();
@@ -107,6 +124,7 @@ void pccore_reset() {
     pccore_reset_hardware();
     pccore_bind_hardware();
 
+    fddsound_reset();
     calendar_reset();
     vramctl_reset();
     palette_update(true);

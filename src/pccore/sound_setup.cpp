@@ -2,6 +2,7 @@
 
 #include "disk/drive_noise.h"
 #include "machine/host.h"
+#include "machine/peripherals.h"
 #include "machine/settings.h"
 #include "sound/beeper.h"
 #include "sound/boards/amd98.h"

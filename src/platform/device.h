@@ -19,6 +19,12 @@ public:
     Device& operator=(const Device&) = delete;
 };
 
+struct OSVERSIONINFOW {
+    DWORD dwMajorVersion, dwMinorVersion;
+};
+
+BOOL GetVersionExW(OSVERSIONINFOW* version);
+
 using HINSTANCE = struct Module*;
 
 // Returns the length without the terminator, or 0 when the path does not fit.

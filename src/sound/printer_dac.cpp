@@ -63,8 +63,8 @@ void lptdac_release(PortDevice& device) { delete &static_cast<LptDacDevice&>(dev
 PortDevice* lptdac_create() {
     auto* dac = new (std::nothrow) LptDacDevice{};
     if (!dac) return nullptr;
-    static_cast<PortDevice&>(*dac) = {PortDeviceKind::printer_dac, comport_null_read,    lptdac_write,
-                                      lptdac_status,               comport_null_message, lptdac_release};
+    static_cast<PortDevice&>(*dac) = {PortDeviceKind::printer_dac, comport_null_read, lptdac_write, lptdac_status,
+                                      comport_null_message,        lptdac_release};
 
     // A render that passed it by would leave its log timed from a mark that has moved on.
     sound_add_stream<lptdac_stream_callback>(*dac, Unheard::plays_on);

@@ -20,6 +20,7 @@
 #include "wince/mainwnd.h"
 #include "wince/pacing.h"
 #include "wince/settings_file.h"
+#include "wince/wave_output.h"
 
 namespace ovx {
 namespace {
@@ -112,6 +113,7 @@ void close_display_and_menu() {
 
 void release_everything() {
     pccore_term();
+    hostsound_terminate();
     GXCloseInput();
     close_display_and_menu();
 }

@@ -45,6 +45,7 @@ uint8_t from_device(const DmaChannel& channel) {
 bool control(const DmaChannel& channel, DmaEvent event) {
     switch (channel.procs.control) {
         case DmaProc::fdc_control: return fdc_dma_control(event);
+        case DmaProc::cs4231_control: return cs4231_dma_proc(event);
         default: return false;
     }
 }

@@ -64,6 +64,8 @@ void pit_out_count1(uint16_t, uint8_t value) {
     PitChannel& channel = pit[PitKind::beeper];
     if (pit_write_count(channel, value)) return;
     pit_set_beep_count(channel.count, From::now);
+    beep_set_pit_output(true);
+    if (!channel.is_one_shot()) beep_set_counter(channel.count);
 }
 
 void pit_out_count2(uint16_t, uint8_t value) {
@@ -84,6 +86,7 @@ void pit_out_control(uint16_t, uint8_t value) {
         pic_lower_irq(Irq::timer);
         if ((value & pit_control::access) != pit_control::latch) channel.state |= pit_state::armed;
     }
+    if (channel.kind == PitKind::beeper) beep_update_mode();
 }
 
 uint8_t pit_in_count(uint16_t port) { return pit_read_count(pit.channels[port >> 1 & 3]); }
@@ -164,6 +167,7 @@ uint16_t pit_get_count(const PitChannel& channel) {
         case PitKind::system_timer: return static_cast<uint16_t>(counts_left(EventId::system_timer));
         case PitKind::beeper: return beeper_count(channel);
         case PitKind::serial_clock: return static_cast<uint16_t>(counts_left(EventId::serial_clock));
+        case PitKind::board14: return board14_timer_count();
         default: return 0;
     }
 }
@@ -199,6 +203,7 @@ void pit_timer0_event(EventItem& item) {
 void pit_beep_event(EventItem& item) {
     if (!item.fired()) return;
     const PitChannel& channel = pit[PitKind::beeper];
+    if (channel.is_one_shot()) beep_set_pit_output(false);
     if (channel.control & pit_control::mode_bit0) pit_set_beep(channel.count, From::last_due);
 }
 

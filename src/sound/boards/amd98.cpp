@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "machine/devices/pic.h"
-#include "sound/boards/board_timer.h"
 #include "machine/ioport.h"
+#include "sound/boards/board_timer.h"
 #include "sound/chips/psg.h"
 #include "sound/pcm_voices.h"
 
@@ -68,7 +68,8 @@ PcmSample record_drum(uint32_t rate, double amplitude, double decay, Angle angle
     ring_out(rate, amplitude, decay, angle_at, [&](int16_t) { ++count; });
     PcmSample sample(count);
     if (!sample.empty()) {
-        ring_out(rate, amplitude, decay, angle_at, [next = sample.samples().begin()](int16_t value) mutable { *next++ = value; });
+        ring_out(rate, amplitude, decay, angle_at,
+                 [next = sample.samples().begin()](int16_t value) mutable { *next++ = value; });
     }
     return sample;
 }
@@ -87,7 +88,7 @@ PcmSample amd98_synth_swept_sine(uint32_t rate, double amplitude, double hertz, 
 void amd98_make_samples() {
     if (!drums.samples[0].empty()) return;
     drums.samples = {
-        amd98_synth_damped_sine(drums.rate, 24000, 889.0476190476, 0.9446717478),      // bass
+        amd98_synth_damped_sine(drums.rate, 24000, 889.0476190476, 0.9446717478),       // bass
         amd98_synth_swept_sine(drums.rate, 6400, 172.9411764706, 0.8665145391, 0.996),  // low tom
         amd98_synth_swept_sine(drums.rate, 9600, 213.0, 0.8665145391, 0.996),           // high tom
         amd98_synth_damped_sine(drums.rate, 12000, 255.44, 0.8538230481),               // snare

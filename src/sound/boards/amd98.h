@@ -12,6 +12,7 @@
 
 #include "machine/devices/pit.h"
 #include "machine/event.h"
+#include "machine/settings.h"
 
 namespace ovx {
 

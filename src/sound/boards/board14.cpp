@@ -27,7 +27,8 @@ constexpr uint8_t ppi_switches = 0x08, irq_switches = 0x80;
 PitChannel& timer() { return pit[PitKind::board14]; }
 
 void start_timer(From from) {
-    event_set(EventId::board_timer, board_timer_clocks(timer().count, ignored_count) * prescaler, board14_timer_event, from);
+    event_set(EventId::board_timer, board_timer_clocks(timer().count, ignored_count) * prescaler, board14_timer_event,
+              from);
 }
 
 void await_note(uint32_t channel) {

@@ -208,8 +208,9 @@ void sparkboard_reset() {
 void sparkboard_bind() {
     start_chips({&chip_speak, &chip_spark});
     attach_speak_chip();
-    attach_chip<chip_spark>(spark_second_ports - fmboard.port_offset,
-                            {opn_in<chip_spark, opn_read_status>, spark_in_data, opn_in<chip_spark, opn_read_status2>, spark_in_data2});
+    attach_chip<chip_spark>(
+        spark_second_ports - fmboard.port_offset,
+        {opn_in<chip_spark, opn_read_status>, spark_in_data, opn_in<chip_spark, opn_read_status2>, spark_in_data2});
 }
 
 }  // namespace ovx

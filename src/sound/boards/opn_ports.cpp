@@ -134,7 +134,8 @@ void fmboard_restore_opn(uint32_t group, const OpnRegisterCopy& copy) {
 
     // Downward, so that every block is latched before its frequency takes it.
     for (uint8_t reg = opn_reg::sides + 3; reg >= opn_reg::frequency; --reg) opn_write_reg(group, reg, copy[reg]);
-    for (uint32_t channel = group; channel < group + opn_group_size; ++channel) opn_keyon(channel, opn_keys.keys[channel]);
+    for (uint32_t channel = group; channel < group + opn_group_size; ++channel)
+        opn_keyon(channel, opn_keys.keys[channel]);
 }
 
 void fmboard_restore_rhythm(RhythmState& state, const OpnRegisterCopy& copy) {

@@ -47,7 +47,9 @@ uint8_t access_mode(const AdpcmbState& s) { return s.registers[adpcmb_reg::contr
 bool is_byte_wide(const AdpcmbState& s) { return s.registers[adpcmb_reg::control2] & byte_wide_memory; }
 
 uint8_t& linear_byte(AdpcmbState& s) { return s.memory[(s.address & address_bits) / 8]; }
-uint8_t& plane_byte(AdpcmbState& s, uint32_t plane) { return s.memory[plane * plane_size + s.address / 8 % plane_size]; }
+uint8_t& plane_byte(AdpcmbState& s, uint32_t plane) {
+    return s.memory[plane * plane_size + s.address / 8 % plane_size];
+}
 
 uint8_t fetch(AdpcmbState& s) {
     if (is_byte_wide(s)) return linear_byte(s);

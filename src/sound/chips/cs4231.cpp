@@ -175,7 +175,8 @@ void cs4231_dma_event(EventItem& item) {
     const SoundChange change;
 
     // The free space is in two stretches where it passes the end of the ring.
-    while (cs4231.count < fifo_size && transfer_stretch()) {}
+    while (cs4231.count < fifo_size && transfer_stretch()) {
+    }
     if (dmac.channels[cs4231.dma_channel].count) schedule_transfer(From::last_due);
 }
 

@@ -51,7 +51,7 @@ constexpr uint8_t volume_selector = 0xE0, pcm_volume = 0xA0, max_volume_level = 
 constexpr int32_t fifo_size = 32768;
 constexpr int32_t largest_frame = 4;
 constexpr int32_t threshold_unit = 128;
-constexpr int32_t whole = 1024;        // the resampler's one
+constexpr int32_t whole = 1024;  // the resampler's one
 constexpr uint32_t clock_fraction = 64;
 
 struct FifoRate {

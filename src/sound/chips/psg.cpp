@@ -51,7 +51,9 @@ uint32_t step_of_period(uint32_t period) {
     return static_cast<uint32_t>(std::min<uint64_t>(step, UINT32_MAX));
 }
 
-uint32_t register_pair(const PsgState& psg, uint8_t low) { return make_word(psg.registers[low], psg.registers[low + 1]); }
+uint32_t register_pair(const PsgState& psg, uint8_t low) {
+    return make_word(psg.registers[low], psg.registers[low + 1]);
+}
 
 void step_envelope(PsgEnvelope& envelope) {
     if (envelope.steps_left == 0) {
@@ -108,7 +110,9 @@ int32_t run_channel(PsgTone& tone, uint8_t enabled, uint32_t noise) {
 }
 
 bool is_at_rest(const PsgState& psg) {
-    const auto silent = [&](const PsgTone& tone) { return !(tone.level & follows_envelope ? psg.envelope.level : tone.level); };
+    const auto silent = [&](const PsgTone& tone) {
+        return !(tone.level & follows_envelope ? psg.envelope.level : tone.level);
+    };
     return !psg.envelope.countdown && std::ranges::all_of(psg.tones, silent);
 }
 

@@ -64,7 +64,8 @@ void tone14_reset(Tone14State& state) {
 
 void tone14_set_note(Tone14State& state, uint32_t channel, uint8_t code) {
     const SoundChange change;
-    state.channels[channel % tone14_channel_count].step = note_steps[code >> 4 & 3][code & 15] >> tone14_config.rate_shift;
+    state.channels[channel % tone14_channel_count].step =
+        note_steps[code >> 4 & 3][code & 15] >> tone14_config.rate_shift;
 }
 
 void tone14_set_enable(Tone14State& state, uint8_t mask) {

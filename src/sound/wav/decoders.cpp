@@ -27,7 +27,8 @@ struct MsAdpcmChannel {
     int16_t sample1, sample2;
 
     int16_t decode(uint8_t code) {
-        constexpr int32_t adaptation[] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
+        constexpr int32_t adaptation[] = {230, 230, 230, 230, 307, 409, 512, 614,
+                                          768, 614, 512, 409, 307, 230, 230, 230};
         constexpr int32_t min_delta = 16, max_delta = INT32_MAX / 768;
 
         const int64_t prediction = (sample1 * coefficient1 + sample2 * coefficient2) >> 8;
@@ -39,11 +40,11 @@ struct MsAdpcmChannel {
 
 struct ImaAdpcmChannel {
     static constexpr int16_t steps[] = {
-        7,    8,    9,    10,   11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-        31,   34,   37,   41,   45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-        130,  143,  157,  173,  190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-        544,  598,  658,  724,  796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-        2272, 2499, 2749, 3024, 3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+        7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+        31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+        130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+        544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+        2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
         9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
     static constexpr int last_index = std::size(steps) - 1;
 
@@ -75,14 +76,16 @@ uint32_t wavefile_decode_msadpcm(WavReader& reader) {
 
     std::array<MsAdpcmChannel, 2> states{};
     for (uint32_t channel = 0; channel < channels; ++channel) {
-        const auto field = [&](uint32_t n) { return load_le<int16_t>(&bytes[channels + 2 * (n * channels + channel)]); };
+        const auto field = [&](uint32_t n) {
+            return load_le<int16_t>(&bytes[channels + 2 * (n * channels + channel)]);
+        };
         const size_t pair = bytes[channel] * 2 * sizeof(int16_t);
         if (pair >= reader.coefficients.size()) {
             reader.data = {};
             return 0;
         }
-        states[channel] = {load_le<int16_t>(&reader.coefficients[pair]), load_le<int16_t>(&reader.coefficients[pair + 2]),
-                           field(0), field(1), field(2)};
+        states[channel] = {load_le<int16_t>(&reader.coefficients[pair]),
+                           load_le<int16_t>(&reader.coefficients[pair + 2]), field(0), field(1), field(2)};
         put(reader, 0, channel, states[channel].sample2);
         put(reader, 1, channel, states[channel].sample1);
     }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sound/midi/midi_out.h"
+#include "sound/printer_dac.h"
 
 namespace ovx {
 namespace {
@@ -95,7 +96,8 @@ uint8_t hostinput_read_mouse(int16_t& dx, int16_t& dy) {
 void softkbd_set_lock_state(uint8_t) {}
 
 PortDevice* comport_create(PortRequest request) {
-    PortDevice* const device = request == PortRequest::midi ? midiout_create() : nullptr;
+    PortDevice* device = request == PortRequest::midi ? midiout_create() : nullptr;
+    if (request == PortRequest::printer && headless.printer_dac) device = lptdac_create();
     return device ? device : &comport_null_device;
 }
 

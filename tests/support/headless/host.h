@@ -25,6 +25,7 @@ struct HeadlessHost {
     bool has_font = false;
     int glyphs_drawn = 0;
 
+    bool printer_dac = false;
     bool quit_requested = false;
 
     int index_of(int x, int y) const {

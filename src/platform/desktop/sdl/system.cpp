@@ -74,6 +74,11 @@ Device::~Device() {
     for (size_t i = 0; i < end_signals.size(); ++i) std::signal(end_signals[i], previous_handlers[i]);
 }
 
+BOOL GetVersionExW(OSVERSIONINFOW* version) {
+    *version = {4, 20};
+    return true;
+}
+
 DWORD GetModuleFileNameW(HINSTANCE, WCHAR* path, DWORD capacity) {
     std::u16string wide = convert<WCHAR>("UTF-16LE", "UTF-8", program_path.c_str(), program_path.size() + 1);
     if (wide.size() >= capacity) return 0;
