@@ -91,7 +91,7 @@ private:
     void carry_out(DeskRequest request) {
         switch (request) {
             case DeskRequest::raise:
-                SDL_RestoreWindow(window_.get());
+                if (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_.get());
                 SDL_RaiseWindow(window_.get());
                 break;
             case DeskRequest::minimise: SDL_MinimizeWindow(window_.get()); break;
