@@ -50,6 +50,9 @@ void screen_init_geometry() {
     dirty_lines = {};
     vram_dirty = {};
     screen_redraw_request = 0;
+
+    // Later, only changes are told. A display left at its own height would have its keyboard drawn over.
+    hostdisplay_set_height(standard_height);
 }
 
 void screen_clear_layers() {

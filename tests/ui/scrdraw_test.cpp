@@ -53,10 +53,8 @@ TEST(ScreenDrawing, AlignsPicturesStoredEitherWayUp) {
         unsigned align;
         Rows rows;
     } cases[] = {
-        {0, {"abc...", "cca...", "......", "......"}},
-        {5, {"......", ".abc..", ".cca..", "......"}},
-        {2, {"...abc", "...cca", "......", "......"}},
-        {8, {"......", "......", "abc...", "cca..."}},
+        {0, {"abc...", "cca...", "......", "......"}},  {5, {"......", ".abc..", ".cca..", "......"}},
+        {2, {"...abc", "...cca", "......", "......"}},  {8, {"......", "......", "abc...", "cca..."}},
         {15, {"abc...", "cca...", "......", "......"}},
     };
     for (const auto& c : cases) {
@@ -83,9 +81,9 @@ TEST(ScreenDrawing, RefusesWhatDoesNotFitOrIsNoPicture) {
         {{2, 2}, 16, whole},
         {{3, 1}, 16, whole},
         {{3, 2}, 8, whole},
-        {{3, 2}, 16, changed(0, 'X')},                       // signature
-        {{3, 2}, 16, changed(28, 8)},                        // depth
-        {{3, 2}, 16, changed(13, 0xFF)},                     // data offset
+        {{3, 2}, 16, changed(0, 'X')},                        // signature
+        {{3, 2}, 16, changed(28, 8)},                         // depth
+        {{3, 2}, 16, changed(13, 0xFF)},                      // data offset
         {{3, 2}, 16, Bytes(whole.begin(), whole.end() - 1)},  // cut short
     };
     for (const auto& c : cases) {

@@ -41,10 +41,10 @@ TEST(HostDisplay, PenLandsOnWhatIsDrawnInEveryLayout) {
         int layout;
         Point shown;
     } cases[] = {
-        {vga_profile, at_start, {20, 6}},  {vga_profile, 1, {619, 473}},  {vga_profile, 2, {20, 6}},
+        {vga_profile, at_start, {20, 6}},  {vga_profile, 1, {619, 473}},      {vga_profile, 2, {20, 6}},
         {vga_profile, 3, {633, 20}},       {wvga_profile, at_start, {20, 6}}, {wvga_profile, 0, {100, 6}},
-        {wvga_profile, 1, {699, 473}},     {wvga_profile, 2, {100, 6}},   {wvga_profile, 3, {793, 20}},
-        {qvga_profile, at_start, {20, 6}}, {qvga_profile, 1, {299, 233}}, {qvga_profile, 2, {20, 6}},
+        {wvga_profile, 1, {699, 473}},     {wvga_profile, 2, {100, 6}},       {wvga_profile, 3, {793, 20}},
+        {qvga_profile, at_start, {20, 6}}, {qvga_profile, 1, {299, 233}},     {qvga_profile, 2, {20, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -178,7 +178,8 @@ TEST(HostDisplay, TurnsTheDirectionPadWithTheArea) {
     const TestProgram program;
     hostdisplay_swap_dpad();
     const auto& [up, down, left, right] = gapi_keys.directions;
-    EXPECT_EQ((std::vector<int>{up.vk, down.vk, left.vk, right.vk}), (std::vector<int>{VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}));
+    EXPECT_EQ((std::vector<int>{up.vk, down.vk, left.vk, right.vk}),
+              (std::vector<int>{VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}));
 }
 
 }  // namespace

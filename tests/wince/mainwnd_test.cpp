@@ -105,8 +105,8 @@ TEST(MainWindow, LiftingThePenInTheCornerOpensTheMenu) {
         Point down, up;
         bool opens;
     } cases[] = {
-        {vga_profile, {300, 300}, {31, 448}, true}, {vga_profile, {5, 470}, {32, 448}, false},
-        {vga_profile, {5, 470}, {31, 447}, false},  {wvga_profile, {0, 479}, {0, 479}, true},
+        {vga_profile, {300, 300}, {31, 448}, true},   {vga_profile, {5, 470}, {32, 448}, false},
+        {vga_profile, {5, 470}, {31, 447}, false},    {wvga_profile, {0, 479}, {0, 479}, true},
         {qvga_profile, {200, 100}, {200, 100}, true},
     };
     for (const auto& c : cases) {

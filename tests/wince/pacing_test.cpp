@@ -54,10 +54,8 @@ TEST(Pacing, DrawsAndWaitsByItsMode) {
         int drawn_cost, undrawn_cost;
         std::string log;
     } cases[] = {
-        {false, 0, 3, 1, "D.D.D.D."},
-        {false, 1, 3, 1, "D.D.D.D."},
-        {false, 3, 3, 1, "Duu...Duu...D"},
-        {true, 0, 4, 2, "DuuuDuuuD"},  // once in each period
+        {false, 0, 3, 1, "D.D.D.D."},      {false, 1, 3, 1, "D.D.D.D."},
+        {false, 3, 3, 1, "Duu...Duu...D"}, {true, 0, 4, 2, "DuuuDuuuD"},  // once in each period
         {true, 2, 1, 1, "DuDuDuDu"},
     };
     for (const auto& c : cases) {
