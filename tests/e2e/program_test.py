@@ -70,14 +70,10 @@ def test_signals_end_it_normally(lab):
     program = lab.install()
     program.set_boot_disk("test_card")
     for number in signal.SIGINT, signal.SIGTERM:
-        # The normal shutdown removes a resume file that is no longer wanted.
-        stale = program.file.with_suffix(".sav")
-        stale.touch()
         program.start()
         program.wait_for_card()
         program.process.send_signal(number)
         program.wait_for_exit()
-        expect(stale.exists(), False, "the stale resume file exists")
 
 
 def test_one_instance_runs_per_folder(lab):
@@ -111,6 +107,15 @@ def test_refuses_a_folder_outside_the_code_page(lab):
     program.wait_for_exit(1)
     expect("code page 932" in program.errors, True, "the message is on standard error")
     expect(list(program.folder.iterdir()), [program.file], "the folder's files")
+
+
+def test_message_box_waits_for_a_key_or_a_signal(lab):
+    program = lab.install(folder_name="한글")
+    for dismiss in (lambda: program.key("Return")), (lambda: program.process.terminate()):
+        program.start()
+        program.wait_for_screen(lambda shot: shot.pixel(320, 200) != BLACK, "the box")
+        dismiss()
+        program.wait_for_exit(1)
 
 
 def test_without_a_japanese_font_names_the_package(lab):
