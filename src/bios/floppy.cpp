@@ -328,9 +328,11 @@ void bios_set_fdd_mode_bits(uint8_t mode, bool clear) {
 }
 
 uint8_t bios_fdd_command(uint8_t mode, bool is_144, bool double_step) {
+    const uint8_t old_cylinder = fdc.ncn;
     fdc.mf = fdc_recording::any;
     const Outcome outcome = run_command({mode, is_144, double_step});
     bios_fdd_start_transfer(outcome.ending);
+    if (fdc.ncn != old_cylinder) fddsound_seek(fdc.unit, fdc.ncn, outcome.bytes_moved);
     return outcome.status;
 }
 

@@ -140,8 +140,8 @@ TEST_P(EveryMachine, ServesAProgramAsDosAndGamesUseIt) {
 
     const Bytes loaded = slice(contents, 1024, 31 * 1024);
     EXPECT_NEAR(peek16(0x20004), 120, 1) << "ten ticks are 100 ms";
-    EXPECT_EQ(peek(0x20000, 16), words({0x90, 0x1D61, peek16(0x20004), make_word(loaded[0], loaded[1]), 0, 5, 0x0100,
-                                        0x0100}));
+    EXPECT_EQ(peek(0x20000, 16),
+              words({0x90, 0x1D61, peek16(0x20004), make_word(loaded[0], loaded[1]), 0, 5, 0x0100, 0x0100}));
     EXPECT_EQ(peek(0x30000, 31 * 1024), loaded);
     EXPECT_EQ(peek(0x40000, 31 * 1024), loaded);
 
@@ -193,11 +193,12 @@ TEST(Boot, CallsExpansionRomsInThreePasses) {
         for (const uint8_t entry : {0x0C, 0x0F, 0x12}) {
             const auto target = static_cast<uint16_t>(entry * 16);
             poke(base + entry, {0xE9, low_byte(target - entry - 3), high_byte(target - entry - 3)});
-            poke(base + target, {0xC6, 0x07, flags,                                   // mov byte [bx], flags
-                                 0x8B, 0x1E, 0x00, 0x07,                              // mov bx, [700h]
-                                 0xC7, 0x87, 0x02, 0x07, high_byte(segment), entry,   // mov word [bx+702h], ...
-                                 0x83, 0x06, 0x00, 0x07, 0x02,                        // add word [700h], 2
-                                 0x0E, 0x1F, 0xCB});                                  // push cs; pop ds; retf
+            poke(base + target, {0xC6,  0x07, flags,        // mov byte [bx], flags
+                                 0x8B,  0x1E, 0x00,  0x07,  // mov bx, [700h]
+                                 0xC7,  0x87, 0x02,  0x07, high_byte(segment),
+                                 entry,                           // mov word [bx+702h], ...
+                                 0x83,  0x06, 0x00,  0x07, 0x02,  // add word [700h], 2
+                                 0x0E,  0x1F, 0xCB});             // push cs; pop ds; retf
         }
     };
     add_rom(0xD000, 0x80);

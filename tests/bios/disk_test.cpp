@@ -47,9 +47,12 @@ TEST_F(FloppyBios, ReadsAcrossHeadsOnEveryKindOfDrive) {
         FloppyShape shape;
         uint32_t result;
     } cases[] = {
-        {0x91, 3, floppy_1250k, 0x56C},           {0x91, 3, floppy_1200k, 0x56C},
-        {0x31, 3, floppy_1440k, 0x56C},           {0x11, 3, {80, 9, 512, 0x10, 0x10}, 0x56C},
-        {0x71, 0, {80, 9, 512, 0x10, 0x10}, 0x5D0}, {0x51, 0, floppy_320k, 0x5D0},
+        {0x91, 3, floppy_1250k, 0x56C},
+        {0x91, 3, floppy_1200k, 0x56C},
+        {0x31, 3, floppy_1440k, 0x56C},
+        {0x11, 3, {80, 9, 512, 0x10, 0x10}, 0x56C},
+        {0x71, 0, {80, 9, 512, 0x10, 0x10}, 0x5D0},
+        {0x51, 0, floppy_320k, 0x5D0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.device});

@@ -251,7 +251,9 @@ TEST(GraphicsBios, DrawsFigures) {
         {0x4700, {.type = 2, .x2 = 12, .y2 = 2}, {0xF8, 0x88, 0xF8, 0, 0}},
         {0x4800, {.type = 3, .length = 3, .radius = 101}, {0x80, 0x80, 0x80, 0x80, 0}},
         {0x4800, {.type = 4, .length = 3, .skipped = 2, .radius = 101}, {0, 0, 0x80, 0x80, 0}},
-        {0x4900, {.direction = 2, .y1 = 1, .length = 8, .pattern = {0, 0, 0, 0, 0, 0, 0xC1, 0x83}}, {0xC1, 0x83, 0, 0, 0}},
+        {0x4900,
+         {.direction = 2, .y1 = 1, .length = 8, .pattern = {0, 0, 0, 0, 0, 0, 0xC1, 0x83}},
+         {0xC1, 0x83, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         BootedMachine machine;

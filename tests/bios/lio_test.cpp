@@ -14,7 +14,21 @@ constexpr uint32_t data = BootedMachine::data, image = data + 0x2000;
 constexpr int image_offset = 0x2000, segment = Registers::data_segment;
 constexpr uint8_t ok = 0, illegal = 5, same = 0xFF;
 
-enum Entry : uint8_t { INIT = 0xA0, SCREEN, VIEW, COLOR1, COLOR2, CLS, PSET, LINE, CIRCLE, GET = 0xAB, PUT, KANJI, POINT = 0xAF };
+enum Entry : uint8_t {
+    INIT = 0xA0,
+    SCREEN,
+    VIEW,
+    COLOR1,
+    COLOR2,
+    CLS,
+    PSET,
+    LINE,
+    CIRCLE,
+    GET = 0xAB,
+    PUT,
+    KANJI,
+    POINT = 0xAF
+};
 
 // One hexadecimal digit for the colour of each dot, '.' for colour 0.
 using Picture = std::vector<std::string>;
@@ -76,7 +90,7 @@ TEST_F(Lio, DrawsOnTheChosenPage) {
         uint32_t bank;
         const char* dot;
     } cases[] = {
-        {{0, 0, 3, 18}, 200, 1, "6"}, {{1, 0, 4, same}, 200, 0, "2"}, {{2, 0, 5, same}, 0, 1, "4"},
+        {{0, 0, 3, 18}, 200, 1, "6"}, {{1, 0, 4, same}, 200, 0, "2"},        {{2, 0, 5, same}, 0, 1, "4"},
         {{3, 0, 1, 17}, 0, 1, "6"},   {{same, same, same, same}, 0, 1, "6"}, {{0, 0, same, same}, 0, 0, "6"},
     };
     int x = 0;
@@ -138,11 +152,17 @@ TEST_F(Lio, DrawsAndClipsFigures) {
         Picture dots;
     } cases[] = {
         {LINE, words({-100, -100, 100, 100}, {3, 0, 0}), {"3.......", ".3......", "..3.....", "...3....", "....3..."}},
-        {LINE, words({32767, -32761, -32761, 32767}, {3, 0, 0}), {"......3.", ".....3..", "....3...", "...3....", "..3....."}},
-        {LINE, words({-2, 1, 99, 1}, {1, 0, 1, 0xFF, 0xCA}), {"........", "..1.1.11", "........", "........", "........"}},
+        {LINE,
+         words({32767, -32761, -32761, 32767}, {3, 0, 0}),
+         {"......3.", ".....3..", "....3...", "...3....", "..3....."}},
+        {LINE,
+         words({-2, 1, 99, 1}, {1, 0, 1, 0xFF, 0xCA}),
+         {"........", "..1.1.11", "........", "........", "........"}},
         {LINE, words({5, 3, 1, -1}, {same, 1, 0}), {".7...7..", ".7...7..", ".7...7..", ".77777..", "........"}},
         {LINE, words({4, 3, 1, 1}, {2, 2, 1, 5}), {"........", ".2222...", ".2552...", ".2222...", "........"}},
-        {LINE, words({0, 1, 99, 3, 0x0207, 2, 0x0600, image_offset, segment}), {"........", "23232323", "54545454", "23232323", "........"}},
+        {LINE,
+         words({0, 1, 99, 3, 0x0207, 2, 0x0600, image_offset, segment}),
+         {"........", "23232323", "54545454", "23232323", "........"}},
         {CIRCLE, words({4, 2, 2, 2}, {6}), {"...666..", "..6...6.", "..6...6.", "..6...6.", "...666.."}},
         {CIRCLE, words({4, 2, 2, 3}, {6}), Picture(5, "........")},
     };
@@ -168,7 +188,8 @@ TEST_F(Lio, ReturnsOnlyWhenTheDrawingTimeIsOver) {
 TEST_F(Lio, GetsAnImageAndPutsItElsewhere) {
     for (int x = 0; x < 11; ++x) call(PSET, words({5 + x, 1 + x % 2}, {low_byte(x % 7 + 1)}));
     ASSERT_EQ(call(GET, words({5, 1, 14, 2, image_offset, segment, 16})), ok);
-    EXPECT_EQ(peek(image, 16), words({10, 2}, {0xAA, 0x00, 0x22, 0x80, 0x0A, 0x00, 0x01, 0x40, 0x44, 0x40, 0x14, 0x00}));
+    EXPECT_EQ(peek(image, 16),
+              words({10, 2}, {0xAA, 0x00, 0x22, 0x80, 0x0A, 0x00, 0x01, 0x40, 0x44, 0x40, 0x14, 0x00}));
 
     call(LINE, words({0, 10, 40, 11}, {7, 2, 0}));
     ASSERT_EQ(call(PUT, words({23, 10, image_offset, segment, 16, 0, 0})), ok);
@@ -191,9 +212,14 @@ TEST_F(Lio, PutsCharactersFromTheFontAndFromItsOwnGlyphs) {
         uint16_t code;
         uint32_t glyph, lines;
     } cases[] = {
-        {0x3021, 0x110000 + 0x21100, 16}, {0x0141, 0x110000 + 0x82410, 8}, {0x0041, 0x110000 + 0x41090, 16},
-        {0x00B1, 0x110000 + 0x310A0, 16}, {0x007C, 0xF99A0, 16},           {0x007E, 0xF99B0, 16},
-        {0x0080, 0xF99C0, 16},            {0x00F1, 0xF99C0 + 0x310, 16},
+        {0x3021, 0x110000 + 0x21100, 16},
+        {0x0141, 0x110000 + 0x82410, 8},
+        {0x0041, 0x110000 + 0x41090, 16},
+        {0x00B1, 0x110000 + 0x310A0, 16},
+        {0x007C, 0xF99A0, 16},
+        {0x007E, 0xF99B0, 16},
+        {0x0080, 0xF99C0, 16},
+        {0x00F1, 0xF99C0 + 0x310, 16},
     };
     for (const auto& c : cases) {
         if (c.glyph >= 0x110000) poke(c.glyph + 3, {low_byte(c.code)});
