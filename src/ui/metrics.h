@@ -102,7 +102,7 @@ inline constexpr UiMetrics regular_metrics{
     .message_box{
         .line_limit = 582,
         .line_limit_with_icon = 532,
-        .line_bytes = 127,
+        .line_bytes = 95,  // what a control's label holds
         .margins{18, 56},
         .icon_column = 50,
         .icon_text_height = 32,

@@ -72,7 +72,7 @@ TEST_F(Menu, PopupsFollowThePenUntilATapOnTheEmptyBar) {
 }
 
 TEST_F(Menu, TitleBarHasItsButtonsAndThePopupOfItsIcon) {
-    for (const auto& [x, id] : {std::pair{470, menu_id_minimize}, {554, menu_id_close}, {633, menu_id_close}}) {
+    for (const auto& [x, id] : {std::pair{472, menu_id_minimize}, {554, menu_id_close}, {633, menu_id_close}}) {
         show(bar);
         TestProgram::tap({x, 36});
         EXPECT_EQ(commands, Commands{id});
