@@ -22,23 +22,68 @@ TEST(Blit, ClipsAndSelectsPixels) {
         std::function<void(Surface&)> draw;
         Picture expected;
     } cases[] = {
-        {[&](Surface& d) { surface_blit(d, {-1, -2}, s); }, {"hi--", "----", "----"}},
-        {[&](Surface& d) { surface_blit(d, {2, 1}, s); }, {"----", "--ab", "--d."}},
-        {[&](Surface& d) { surface_blit(d, {0, 0}, s, {-2, 1, 1, 9}); }, {"--d-", "--g-", "----"}},
-        {[&](Surface& d) { surface_blit(d, {4, 0}, s); }, {"----", "----", "----"}},
-        {[&](Surface& d) { surface_blit(d, {0, 0}, *eight_bits); }, {"----", "----", "----"}},
-        {[&](Surface& d) { surface_blit_transparent(d, {0, 0}, s); }, {"abc-", "d-f-", "ghi-"}},
-        {[&](Surface& d) { surface_draw_placed(d, {2, 0, 9, 2}, s, {0, -1}); }, {"--.f", "--hi", "----"}},
-        {[&](Surface& d) { surface_draw_placed(d, {0, 0, 1, 3}, s); }, {"----", "----", "----"}},
+        {[&](Surface& d) {
+             surface_blit(d, {-1, -2}, s);
+         },
+         {"hi--", "----", "----"}},
+        {[&](Surface& d) {
+             surface_blit(d, {2, 1}, s);
+         },
+         {"----", "--ab", "--d."}},
+        {[&](Surface& d) {
+             surface_blit(d, {0, 0}, s, {-2, 1, 1, 9});
+         },
+         {"--d-", "--g-", "----"}},
+        {[&](Surface& d) {
+             surface_blit(d, {4, 0}, s);
+         },
+         {"----", "----", "----"}},
+        {[&](Surface& d) {
+             surface_blit(d, {0, 0}, *eight_bits);
+         },
+         {"----", "----", "----"}},
+        {[&](Surface& d) {
+             surface_blit_transparent(d, {0, 0}, s);
+         },
+         {"abc-", "d-f-", "ghi-"}},
+        {[&](Surface& d) {
+             surface_draw_placed(d, {2, 0, 9, 2}, s, {0, -1});
+         },
+         {"--.f", "--hi", "----"}},
+        {[&](Surface& d) {
+             surface_draw_placed(d, {0, 0, 1, 3}, s);
+         },
+         {"----", "----", "----"}},
         {[&](Surface& d) { surface_draw_placed_mark(d, all, s, {}, 2); }, {"----", "----", "----"}},
-        {[&](Surface& d) { surface_blit_pattern(d, {1, 0}, s, all, diagonal); }, {"----", "-d--", "--h-"}},
-        {[&](Surface& d) { surface_draw_placed_pattern(d, all, s, {-1, 0}, diagonal); }, {"a---", "-.--", "--i-"}},
+        {[&](Surface& d) {
+             surface_blit_pattern(d, {1, 0}, s, all, diagonal);
+         },
+         {"----", "-d--", "--h-"}},
+        {[&](Surface& d) {
+             surface_draw_placed_pattern(d, all, s, {-1, 0}, diagonal);
+         },
+         {"a---", "-.--", "--i-"}},
         {[&](Surface& d) { surface_draw_placed_columns(d, all, s, {}, 0b1010); }, {"-a-c", "-d-f", "-g-i"}},
-        {[&](Surface& d) { surface_draw_placed_rows(d, all, s, {0, 1}, 0b100); }, {"----", "----", "-d.f"}},
-        {[&](Surface& d) { surface_blit_zoom(d, {0, 0}, s, all, 2); }, {"aab-", "aab-", "dd.-"}},
-        {[&](Surface& d) { surface_blit_mosaic(d, {0, 0}, s, all, 2); }, {"aac-", "aac-", "ggi-"}},
-        {[&](Surface& d) { surface_blit_zoom(d, {0, 0}, s, all, 0); }, {"abc-", "d.f-", "ghi-"}},
-        {[&](Surface& d) { surface_blit_stretch(d, {0, 1, 4, 3}, s, {1, 0, 9, 3}); }, {"----", "bbcc", "..ff"}},
+        {[&](Surface& d) {
+             surface_draw_placed_rows(d, all, s, {0, 1}, 0b100);
+         },
+         {"----", "----", "-d.f"}},
+        {[&](Surface& d) {
+             surface_blit_zoom(d, {0, 0}, s, all, 2);
+         },
+         {"aab-", "aab-", "dd.-"}},
+        {[&](Surface& d) {
+             surface_blit_mosaic(d, {0, 0}, s, all, 2);
+         },
+         {"aac-", "aac-", "ggi-"}},
+        {[&](Surface& d) {
+             surface_blit_zoom(d, {0, 0}, s, all, 0);
+         },
+         {"abc-", "d.f-", "ghi-"}},
+        {[&](Surface& d) {
+             surface_blit_stretch(d, {0, 1, 4, 3}, s, {1, 0, 9, 3});
+         },
+         {"----", "bbcc", "..ff"}},
     };
     for (const auto& c : cases) {
         const SurfacePtr destination = surface_of(Picture(3, "----"));
@@ -64,10 +109,19 @@ TEST(Blit, WritesTheAlphaPlaneUnderTheCopyOnly) {
         draw(*destination);
         return Bytes(destination->alpha, destination->alpha + 4);
     };
-    EXPECT_EQ(alpha_after([&](Surface& d) { surface_draw_placed_mark(d, all, *source, {3, 0}, 2); }), (Bytes{1, 1, 1, 2}));
+    EXPECT_EQ(alpha_after([&](Surface& d) {
+                  surface_draw_placed_mark(d, all, *source, {3, 0}, 2);
+              }),
+              (Bytes{1, 1, 1, 2}));
     EXPECT_EQ(alpha_after([&](Surface& d) { surface_blit_with_alpha(d, {1, 0}, *source, all); }), (Bytes{1, 0, 9, 1}));
-    EXPECT_EQ(alpha_after([&](Surface& d) { surface_draw_placed_alpha(d, all, *source, {-1, 0}); }), (Bytes{9, 1, 1, 1}));
-    EXPECT_EQ(alpha_after([&](Surface& d) { surface_blit_blend_mark(d, {1, 0}, *source, all); }), (Bytes{1, 1, 255, 1}));
+    EXPECT_EQ(alpha_after([&](Surface& d) {
+                  surface_draw_placed_alpha(d, all, *source, {-1, 0});
+              }),
+              (Bytes{9, 1, 1, 1}));
+    EXPECT_EQ(alpha_after([&](Surface& d) {
+                  surface_blit_blend_mark(d, {1, 0}, *source, all);
+              }),
+              (Bytes{1, 1, 255, 1}));
 }
 
 constexpr uint16_t rgb(int red, int green, int blue) { return red << 11 | green << 5 | blue; }

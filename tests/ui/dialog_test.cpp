@@ -94,7 +94,9 @@ TEST_F(Dialog, SlidersStepAndDrag) {
     uint16_t next = id;
     for (const auto& c : cases) {
         for (const bool vertical : {false, true}) {
-            const auto along = [&](int position) { return point_in(next, vertical ? Point{5, position} : Point{position, 5}); };
+            const auto along = [&](int position) {
+                return point_in(next, vertical ? Point{5, position} : Point{position, 5});
+            };
             dialog_add_control(slider, ++next, vertical ? control_flag::slider_vertical : 0, c.range,
                                {30, 30, vertical ? 13 : 107, vertical ? 107 : 13});
             dialog_send(dlgctl_set_value, next, c.start);
@@ -145,7 +147,8 @@ TEST_F(Dialog, TabsMissInTheirFirstColumns) {
     for (const char* tab : {"One", "Two"}) dialog_send(dlgctl_add_item, id, tab);
     const int second = text_extent(overlay.font, "One").width + 12;
     const std::pair<Point, int> taps[] = {
-        {{3, 5}, no_selection}, {{4, 23}, no_selection}, {{4, 22}, 0}, {{second + 3, 5}, 0}, {{second + 4, 5}, 1}, {{190, 5}, 1},
+        {{3, 5}, no_selection}, {{4, 23}, no_selection}, {{4, 22}, 0},
+        {{second + 3, 5}, 0},   {{second + 4, 5}, 1},    {{190, 5}, 1},
     };
     for (const auto& [pen, selected] : taps) {
         tap(pen);
@@ -156,9 +159,11 @@ TEST_F(Dialog, TabsMissInTheirFirstColumns) {
 TEST_F(Dialog, HidingAnyControlRestoresWhatWasUnderIt) {
     const SurfacePtr picture = surface_create({500, 500});
     const std::pair<ControlType, ControlArgument> controls[] = {
-        {button, "Text"},    {list_box, {}},  {slider, SliderRange{0, 9}}, {tab_strip, {}},       {radio, "Text"},
-        {check_box, "Text"}, {group, "Text"}, {value_box, "Text"},         {centre_text, "Text"}, {icon, IconId::warning},
-        {line, {}},          {box, {}},       {image, picture.get()},
+        {button, "Text"},        {list_box, {}},      {slider, SliderRange{0, 9}},
+        {tab_strip, {}},         {radio, "Text"},     {check_box, "Text"},
+        {group, "Text"},         {value_box, "Text"}, {centre_text, "Text"},
+        {icon, IconId::warning}, {line, {}},          {box, {}},
+        {image, picture.get()},
     };
     dialog_add_control(value_box, 1, 0, "Under everything", {5, 5, 100, 30});
     const Screenshot before = TestProgram::screenshot();
@@ -220,7 +225,8 @@ TEST(MessageBox, WrapsItsTextWithoutLosingAny) {
             return lines;
         };
         EXPECT_EQ(lines_of("a\r\n\nb"), (std::vector<std::string>{"a", "", "b"}));
-        EXPECT_EQ(lines_of("1\n2\n3\n4\n5\n6\n7\n8\n9"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", ""}));
+        EXPECT_EQ(lines_of("1\n2\n3\n4\n5\n6\n7\n8\n9"),
+                  (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", ""}));
 
         const std::string long_word = std::string(130, 'i') + std::string(70, 'W');
         std::string joined;

@@ -136,7 +136,8 @@ TEST_F(Menu, ChangedItemsShowAtOnce) {
     show(bar);
     tap_items({"First"});
     const Screenshot before = TestProgram::screenshot();
-    for (const auto& [command, usual] : {std::pair{ItemCommand::set_checked, false}, {ItemCommand::set_enabled, true}}) {
+    for (const auto& [command, usual] :
+         {std::pair{ItemCommand::set_checked, false}, {ItemCommand::set_enabled, true}}) {
         EXPECT_EQ(menu_item_state(command, 1, !usual), usual);
         EXPECT_FALSE(TestProgram::screenshot() == before);
         EXPECT_EQ(menu_item_state(command, 1, usual), !usual);

@@ -3,10 +3,12 @@
 #include <functional>
 #include <random>
 
+#include "disk/diskmedia.h"
 #include "machine/devices/display.h"
 #include "machine/frame.h"
-#include "machine/ioport.h"
 #include "screen/screen.h"
+#include "support/disk_images.h"
+#include "support/guest_program.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/msgbox.h"
 #include "ui/surface/text.h"
@@ -33,7 +35,8 @@ TEST(SystemMenu, ItemsChangeTheirSettingsAndAreCheckedAfterwards) {
         {"Device", "Keyboard", "Mouse-Key", [] { return settings.key_mode == KeyMode::mouse; }, machine},
         {"Device", "Keyboard", "mechanical GRPH", [] { return settings.modifier_latches == 4; }, machine},
         {"Device", "Beep", "low", [] { return settings.beep_volume == 1; }, machine},
-        {"Device", "SoundBoard", "PC-9801-86 + ADPCM", [] { return settings.sound_board == SoundBoardType{20}; }, machine},
+        {"Device", "SoundBoard", "PC-9801-86 + ADPCM", [] { return settings.sound_board == SoundBoardType{20}; },
+         machine},
         {"Device", "SoundBoard", "AMD-98", [] { return settings.sound_board == SoundBoardType{128}; }, machine},
         {"Device", "SoundBoard", "JAST SOUND", [] { return platform_settings.printer_dac; }, view},
         {"Device", "Memory", "7.6MB", [] { return settings.extended_memory_mb == 7; }, machine},
@@ -79,7 +82,8 @@ TEST(Configure, StoresOnlyWhatDiffersOnOk) {
     EXPECT_TRUE(labelled("x16") && labelled("31.9488MHz") && labelled("500ms"));
     tap_label("OK");
     EXPECT_EQ(settings_changed, changed::configuration);
-    EXPECT_EQ(std::tuple(settings.base_clock, settings.clock_multiple, settings.sample_rate), std::tuple(1996800, 16, 22050));
+    EXPECT_EQ(std::tuple(settings.base_clock, settings.clock_multiple, settings.sample_rate),
+              std::tuple(1996800, 16, 22050));
     EXPECT_STREQ(settings.model.data(), "EPSON");
     EXPECT_TRUE(sound_rebuild_requested);
 }
@@ -177,14 +181,16 @@ TEST(EveryScreen, NoLabelIsCutOff) {
 
 // A picture in which a misplaced pixel shows, and which no frame draws again.
 Screenshot show_still_picture(TestProgram& program) {
-    constexpr uint16_t graphics_command_port = 0xA2;
-    constexpr uint8_t start_display = 0x0D;
+    settings.power_on_test = false;
+    diskmedia_set_hdd_image(0, program.folder().write("card.thd", thd_image(guest_program("test_card"))).c_str());
+    sysmenu_command(command_id::reset);
+    program.run_frames(120, false);  // by then the guest only waits for a key
+
     std::minstd_rand random;
     for (uint32_t plane = 0; plane < 3; ++plane) std::generate_n(vram_plane(0, plane), 32000, std::ref(random));
-    ioport_out8(graphics_command_port, start_display);
     screen_force_rebuild();
     program.run_frames(2);
-    const Screenshot shot = program.screenshot();
+    Screenshot shot = program.screenshot();
     EXPECT_GT(std::ranges::count_if(shot.pixels, std::identity()), std::ssize(shot.pixels) / 4);
     return shot;
 }

@@ -50,8 +50,9 @@ inline Point point_in(uint16_t id, Point offset) { return point_in(*dialog_find_
 
 // The control with that label, among those that can be seen.
 inline const DialogControl* labelled(std::string_view text) {
-    return recarray_find(dialog.controls,
-                         [text](const DialogControl& c) { return c.label.text.data() == text && !dlgctl_is_hidden(c); });
+    return recarray_find(dialog.controls, [text](const DialogControl& c) {
+        return c.label.text.data() == text && !dlgctl_is_hidden(c);
+    });
 }
 
 inline void tap_label(std::string_view text) {
