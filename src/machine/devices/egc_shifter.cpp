@@ -191,10 +191,15 @@ void egc_shift_setup() {
 void egc_shift_in_byte(PlaneBits data, uint32_t half) {
     put_input<uint8_t>(egc.in_position, data >> 8 * half);
     if (egc.bits_held <= max_bits_held) {
-        const uint8_t skipped = std::min<uint8_t>(egc.source_skip, 8);
-        egc.source_skip -= skipped;
-        egc.bits_held += 8 - skipped;
-        egc.in_position = moved(egc.in_position, descends(egc.shift_mode) ? -1 : 1);
+        const int step = descends(egc.shift_mode) ? -1 : 1;
+        egc.in_position = moved(egc.in_position, step);
+        if (egc.source_skip >= 8) {
+            egc.out_position = moved(egc.out_position, step);
+            egc.source_skip -= 8;
+        } else {
+            egc.bits_held += 8 - egc.source_skip;
+            egc.source_skip = 0;
+        }
     }
     byte_fetchers[static_cast<size_t>(egc.shift_mode)](half);
 }

@@ -35,8 +35,8 @@ struct Block {
     bool descending;
     int source_skip, destination_skip, length;
 
-    // When the first read brings too few bits, the copy starts one access early, and the EGC masks that write.
-    int early() const { return source_skip > destination_skip; }
+    // When the first reads bring too few bits, the copy starts so many accesses early, and the EGC masks those writes.
+    int early() const { return (source_skip - destination_skip + 8 * width - 1) / (8 * width); }
 
     // A byte must be written to the same half of a word that it was read from.
     int destination_byte() const { return 1280 + early() * width; }
@@ -93,7 +93,7 @@ TEST_F(Egc, BlockCopyEqualsBitByBitCopy) {
         for (int shift = 0; shift < 2 * 16 * 16; ++shift) {
             for (const int length : {1, 2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 100, 640, 4095, 4096}) {
                 const Block block = {width, shift >= 256, shift % 16, shift / 16 % 16, length};
-                if (std::max(block.source_skip, block.destination_skip) >= 8 * width) continue;
+                if (block.destination_skip > 8 * width) continue;
                 ioport_out16(egc_port::shift, shift % 256 | block.descending << 12);
                 ioport_out16(egc_port::length, length - 1);
 
@@ -102,6 +102,15 @@ TEST_F(Egc, BlockCopyEqualsBitByBitCopy) {
                     << width << " bytes, shift " << shift << ", length " << length;
             }
         }
+    }
+}
+
+TEST_F(Egc, ByteAccessesNeverGetPastADestinationOffsetOfMoreThanAByte) {
+    ioport_out16(egc_port::operation, 0x0CF0);
+    for (const uint16_t shift : {0x0090, 0x00C0, 0x10F3}) {
+        ioport_out16(egc_port::shift, shift);
+        for (uint32_t i = 0; i < 8; ++i) mem_write8(address::plane_b + i, 0xFF);
+        EXPECT_EQ(Bytes(vram_plane(0, 0), vram_plane(0, 0) + 8), Bytes(8)) << shift;
     }
 }
 
