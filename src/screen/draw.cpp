@@ -64,7 +64,7 @@ uint8_t screen_draw_raster_split(OutputRoutine routine, ScreenDrawContext& conte
     routine(context, lines);
 
     // Every line drawn in colours that no longer hold is drawn again in the next frame.
-    if (palette_log.changed_in_blank || !events.empty()) return redraw::all_lines;
+    if (palette_log.has_untimed_change || !events.empty()) return redraw::all_lines;
     for (int y = 0; y < band_top; ++y) dirty_lines[y] |= line_mark::forced;
     return band_top ? redraw::marked_lines : 0;
 }

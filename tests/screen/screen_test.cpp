@@ -366,5 +366,24 @@ TEST(RasterPalette, DrawsInBandsAndSettlesInTheNextFrame) {
     }
 }
 
+TEST(RasterPalette, SettlesAfterTheDefaultsWereLoadedPastTheLog) {
+    EmulatorSettings chosen;
+    chosen.raster_palette = true;
+    TestMachine machine(chosen);
+    machine.load(Bytes{0xF4});
+    select_400_lines();
+    select_16_colours();
+    graphics_gdc.start();
+    set_analog_colour(0, 15, 0, 0);
+    machine.run_frames(1, true);
+    ASSERT_EQ(down(0, 0, 400), std::string(400, 'R'));
+
+    palette_begin_frame();
+    gdc_default_palettes();
+    draw_screen();
+    machine.run_frames(1, true);
+    EXPECT_EQ(down(0, 0, 400), std::string(400, '.'));
+}
+
 }  // namespace
 }  // namespace ovx

@@ -16,7 +16,7 @@ constexpr uint8_t analog_level_bits = 0x0F;
 void log_change(uint32_t index, uint8_t value) {
     if (!palette_log.is_recording()) return;
     if (gdc.vsync) {
-        palette_log.changed_in_blank = 1;
+        palette_log.has_untimed_change = 1;
         return;
     }
     const int32_t clocks_left = event_queue[EventId::frame].clock - cpu.elapsed_clocks();
@@ -57,6 +57,9 @@ void gdc_default_palettes() {
     }
     gdc.analog_palette[8] = {7, 7, 7, 0};
     display.palette_changed = 1;
+
+    // Bands would show this frame in the old colours, so the next must be drawn whole.
+    if (palette_log.is_recording()) palette_log.has_untimed_change = 1;
 }
 
 void palette_begin_frame() {
@@ -67,7 +70,7 @@ void palette_begin_frame() {
     }
     palette_log.count = 0;
     palette_log.at_frame_start = gdc.analog_palette;
-    palette_log.changed_in_blank = 0;
+    palette_log.has_untimed_change = 0;
 }
 
 }  // namespace ovx
