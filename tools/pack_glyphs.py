@@ -1,4 +1,4 @@
-"""Packs the character generator's built-in glyphs in the layout of `BuiltinGlyphs` (src/screen/font_builtin.cpp).
+"""Packs the character generator's built-in glyphs in the layout that src/screen/font_builtin.cpp reads.
 
 usage: pack_glyphs.py OUTPUT 8x8.txt 8x16.txt boxes.txt
 

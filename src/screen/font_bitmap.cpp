@@ -109,8 +109,9 @@ void draw_host_glyph(FontCacheBitmap& bitmap, Slot slot, HostFont* font, uint16_
 void draw_ank(FontCacheBitmap& bitmap, HostFont* font) {
     constexpr CodeRange roman{0x20, 0x7E}, kana{0xA1, 0xDF};
     for (const CodeRange codes : {roman, kana}) {
-        for (uint32_t code = codes.first; code <= codes.last; ++code)
+        for (uint32_t code = codes.first; code <= codes.last; ++code) {
             draw_host_glyph(bitmap, ank_slot(code), font, code);
+        }
     }
     for (const auto& [codes, glyphs] : font_builtin_ank16()) {
         for (uint32_t i = 0; i < codes.count(); ++i) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "machine/font_memory.h"
+
 namespace ovx {
 
 using FontParts = uint8_t;
@@ -46,7 +48,7 @@ inline constexpr CodeRange cells{0x21, 0x7E};  // the second bytes of a row
 
 constexpr uint16_t jis_code(uint32_t row, uint32_t cell) { return static_cast<uint16_t>((row + 0x20) << 8 | cell); }
 
-inline constexpr uint32_t glyph_lines = 16;
+inline constexpr uint32_t glyph_lines = font_offset::glyph_size;
 inline constexpr uint32_t wide_glyph_size = 2 * glyph_lines;
 
 // The glyphs lie one after the other, from the range's first code on.

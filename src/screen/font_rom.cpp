@@ -154,8 +154,9 @@ void take_subsys_roman(Bytes glyphs) {
     constexpr uint32_t index_of_code_0 = 736;
     for (uint32_t code = roman.first; code < roman.last; ++code) {
         const Bytes glyph = glyphs.subspan((index_of_code_0 + code) * wide_glyph_size);
-        for (uint32_t line = 0; line < glyph_lines; ++line)
+        for (uint32_t line = 0; line < glyph_lines; ++line) {
             font_memory[font_offset::ank16(code) + line] = glyph[2 * line];
+        }
     }
     font_copy_ank16_low();
 }

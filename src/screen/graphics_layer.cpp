@@ -86,8 +86,9 @@ inline void convert_span(uint8_t* pixels, uint32_t bank, uint32_t offset) {
         return;
     }
 #pragma GCC unroll 8
-    for (size_t i = 0; i < span_bytes; ++i)
+    for (size_t i = 0; i < span_bytes; ++i) {
         store_le<PixelGroup>(pixels + i * group_width, colours_at(blue + offset + i));
+    }
 }
 
 // Returns whether any of the line was converted.

@@ -146,8 +146,9 @@ void palette_build_lcd_levels() {
         {{8, 8, 10}, {8, 8, 10}, {12, 12, 14}},
     };
     const auto third = [](uint32_t level) { return (level % 16 >= 4) + (level % 16 >= 11); };
-    for (uint32_t grb = 0; grb < LcdLevel.size(); ++grb)
+    for (uint32_t grb = 0; grb < LcdLevel.size(); ++grb) {
         LcdLevel[grb] = steps[third(grb >> 8)][third(grb >> 4)][third(grb)];
+    }
 }
 
 void palette_make_gradient(std::span<uint32_t> colours, uint32_t from, uint32_t to) {

@@ -6,9 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// First, or GCC takes `GraphicCharger::egc` to shadow the record.
-#include "machine/settings.h"
-
 namespace ovx {
 
 // One word of each plane: blue, red, green, intensity.

@@ -112,8 +112,7 @@ void act_on_command(Gdc which, uint8_t value) {
             if (which == Gdc::slave) gdc_draw_figd();
             break;
         case command::csrr:
-            chip.cursor_readback = {low_byte(chip.cursor), high_byte(chip.cursor), low_byte(chip.cursor_high & 3), 0,
-                                    0};
+            chip.cursor_readback = {low_byte(chip.cursor), high_byte(chip.cursor), low_byte(chip.cursor_high & 3)};
             break;
         default:
             if (command::moves_data(value)) chip.data_mode = value;
