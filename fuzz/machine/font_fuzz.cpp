@@ -25,10 +25,10 @@ constexpr struct {
     const char* name;
     uint32_t size;
 } font_files[] = {
-    {"font.tmp", bitmap_size},         {"FONT.BMP", bitmap_size},          {"chosen.bmp", bitmap_size},
-    {font_file::fontrom, 0x46800},     {font_file::pc88_ank, 0x1800},      {font_file::pc88_level1, 0x20000},
-    {font_file::pc88_level2, 0x20000}, {font_file::subsys_ank8, 0x800},    {font_file::subsys_kanji, 0x20000},
-    {font_file::x1_ank8, 0x800},       {font_file::x1_ank16, 0x1000},      {font_file::x1_kanji, 0x4AC00},
+    {"font.tmp", bitmap_size},         {"FONT.BMP", bitmap_size},       {"chosen.bmp", bitmap_size},
+    {font_file::fontrom, 0x46800},     {font_file::pc88_ank, 0x1800},   {font_file::pc88_level1, 0x20000},
+    {font_file::pc88_level2, 0x20000}, {font_file::subsys_ank8, 0x800}, {font_file::subsys_kanji, 0x20000},
+    {font_file::x1_ank8, 0x800},       {font_file::x1_ank16, 0x1000},   {font_file::x1_kanji, 0x4AC00},
     {font_file::cgrom, 0x3B800},
 };
 

@@ -33,7 +33,7 @@ struct PaletteEventLog {
     std::array<uint16_t, 2> spare;
     AnalogPalette at_frame_start;
     uint32_t has_untimed_change;  // one that is not among the events, as it was made during blanking or by BASIC
-    int32_t count;  // or `off`
+    int32_t count;                // or `off`
     std::array<PaletteEvent, 1024> events;
 
     // A full log may have missed changes.

@@ -23,7 +23,7 @@ constexpr uint8_t stub[] = {
 };
 
 int soundrom_load_file(uint32_t address, const char* name) {
-    SoundRom rom{"sound", address};
+    SoundRom rom{{"sound"}, address};
     sjis_append(rom.file_name, name);
     sjis_append(rom.file_name, ".rom");
     HostPath path;
@@ -42,7 +42,7 @@ void soundrom_reset() { soundrom = {}; }
 void soundrom_load(uint32_t address, const char* name) {
     if (soundrom_load_file(address, name) == 0 || soundrom_load_file(address, "") == 0) return;
     std::ranges::copy(stub, &guest_memory[address + vector_table]);
-    soundrom = {"", address};
+    soundrom = {{}, address};
 }
 
 void soundrom_select(uint32_t index, const char* name) {
