@@ -126,9 +126,12 @@ bool read_samples(HostFileHandle file, const SampleHeader& header, SynthLayer& l
 // Brings the peak to full scale, by a factor of four at the most.
 int32_t normalising_amplitude(std::span<const int16_t> samples) {
     constexpr int32_t full_scale = 32768;
-    int32_t peak = full_scale / 4;
-    for (const int16_t sample : samples) peak = std::max(peak, std::abs(int32_t{sample}));
-    return unity_amplitude * full_scale / peak;
+    int16_t lowest = -full_scale / 4, highest = 0;
+    for (const int16_t sample : samples) {
+        lowest = std::min(lowest, sample);
+        highest = std::max(highest, sample);
+    }
+    return unity_amplitude * full_scale / std::max<int32_t>(-lowest, highest);
 }
 
 void place_loop(const SampleHeader& header, SynthLayer& layer) {

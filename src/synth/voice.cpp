@@ -90,14 +90,19 @@ std::span<const int16_t> take_unchanged(SynthVoice& voice, size_t count) {
 void add(int32_t& sum, int32_t value) { sum = static_cast<int32_t>(static_cast<uint32_t>(sum) + value); }
 
 template <PanMode Mode>
-void add_sample(SynthFrame& frame, int32_t sample, VoiceLevels gain) {
+void add_sample(SynthFrame& frame, int16_t sample, VoiceGains gain) {
     if (Mode != PanMode::right) add(frame.left, sample * gain.left);
     if (Mode != PanMode::left) add(frame.right, sample * (Mode == PanMode::stereo ? gain.right : gain.left));
 }
 
 template <PanMode Mode>
 void mix_plain(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block) {
-    const VoiceLevels gain = voice.gain;
+    // Compilers turn a loop of a known, short length into vector instructions.
+    constexpr size_t group = 8;
+    const VoiceGains gain = voice.gain;
+    for (; block.size() >= group; block = block.subspan(group), mix += group) {
+        for (size_t i = 0; i < group; ++i) add_sample<Mode>(mix[i], block[i], gain);
+    }
     for (const int16_t sample : block) add_sample<Mode>(*mix++, sample, gain);
 }
 
@@ -136,7 +141,7 @@ void mix_cut(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block)
     constexpr int extra_bits = 6;
     const auto faded = [&](int32_t gain, int32_t samples) {
         const int32_t fine = gain << extra_bits;
-        return std::max(fine - samples * std::max(fine / static_cast<int32_t>(block.size()), 1), 0) >> extra_bits;
+        return static_cast<int16_t>(std::max(fine - samples * std::max(fine / static_cast<int32_t>(block.size()), 1), 0) >> extra_bits);
     };
     int32_t done = 0;
     for (const int16_t sample : block) {
@@ -194,7 +199,7 @@ void synth_voice_gains(SynthVoice& voice) {
                                ? envelope_factors[voice.envelope_volume >> envelope_index_shift]
                                : 1 << envelope_factor_bits;
     const auto gain = [&](int32_t amplitude) {
-        return std::min(static_cast<int32_t>(amplitude * factor >> (envelope_factor_bits + 4)), max_gain);
+        return static_cast<int16_t>(std::min<int64_t>(amplitude * factor >> (envelope_factor_bits + 4), max_gain));
     };
     voice.gain = {gain(voice.amplitude.left), gain(voice.amplitude.right)};
 }

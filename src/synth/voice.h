@@ -36,9 +36,11 @@ enum class VoiceState : uint8_t {
 enum class PanMode : uint8_t { stereo, left, right, centre };
 
 // Outside stereo mode, the left one serves for whichever sides sound.
+template <class Level>
 struct VoiceLevels {
-    int32_t left, right;
+    Level left, right;
 };
+using VoiceGains = VoiceLevels<int16_t>;
 
 struct SynthVoice {
     // Returns how much of the block it filled.
@@ -62,8 +64,8 @@ struct SynthVoice {
     int32_t next_stage;
     uint32_t envelope_countdown;  // samples until its next step
 
-    VoiceLevels amplitude;  // without the envelope
-    VoiceLevels gain;
+    VoiceLevels<int32_t> amplitude;  // without the envelope
+    VoiceGains gain;
 
     bool is_held() const { return state == VoiceState::on || state == VoiceState::sustained; }
 };
