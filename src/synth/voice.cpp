@@ -141,7 +141,8 @@ void mix_cut(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block)
     constexpr int extra_bits = 6;
     const auto faded = [&](int32_t gain, int32_t samples) {
         const int32_t fine = gain << extra_bits;
-        return static_cast<int16_t>(std::max(fine - samples * std::max(fine / static_cast<int32_t>(block.size()), 1), 0) >> extra_bits);
+        return static_cast<int16_t>(
+            std::max(fine - samples * std::max(fine / static_cast<int32_t>(block.size()), 1), 0) >> extra_bits);
     };
     int32_t done = 0;
     for (const int16_t sample : block) {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "common/host_path.h"
+#include "support/headless/listener.h"
 #include "support/patch_file.h"
-#include "support/pitch.h"
 #include "support/temp_folder.h"
 
 namespace ovx {
@@ -39,6 +39,14 @@ Bytes gs(Bytes address_and_data, uint8_t device = 0x10) {
     address_and_data.insert(address_and_data.begin(), {0xF0, 0x41, device, 0x42, 0x12});
     address_and_data.insert(address_and_data.end(), {0x00, 0xF7});
     return address_and_data;
+}
+
+// How far the strongest frequency within three semitones of `hertz` lies from it.
+int cents_from(double hertz, const Track& track) {
+    std::vector<double> amplitudes;
+    for (int cents = -300; cents <= 300; cents += 5)
+        amplitudes.push_back(track.amplitude_at(hertz * std::exp2(cents / 1200.0)));
+    return static_cast<int>(std::ranges::max_element(amplitudes) - amplitudes.begin()) * 5 - 300;
 }
 
 class Synth : public testing::Test {
@@ -72,6 +80,11 @@ protected:
         Wave wave;
         for (const SynthFrame& frame : frames(count)) wave.push_back(frame.left);
         return wave;
+    }
+
+    Track track(size_t count) {
+        const Wave wave = left(count);
+        return {rate, {wave.begin(), wave.end()}};
     }
 
     // Once any cut voice has faded.
@@ -133,7 +146,7 @@ TEST_F(Synth, BendsByItsRange) {
         synth_reset(*engine);
         send({{0x90, 69, 100}});
         send(c.messages);
-        EXPECT_EQ(cents_from(441 * std::exp2(c.semitones / 12), left(4096), rate), 0) << c.semitones;
+        EXPECT_NEAR(track(4096).pitch(), 441 * std::exp2(c.semitones / 12), 0.5);
     }
 }
 
@@ -304,11 +317,11 @@ TEST_F(Synth, RealInstrumentsSoundAtTheirPitch) {
             synth_reset(*engine);
             send({{0xC0, program}, {0x90, note, 100}});
             left(2000);
-            const Wave wave = left(8192);
-            const double hz = 440 * std::exp2((note - 69) / 12.0);
-            EXPECT_NEAR(cents_from(hz, wave, rate), 0, 25) << int{program} << ' ' << int{note};
-            EXPECT_GT(strength_at(wave, rate, hz), 10 * strength_at(wave, rate, hz / 2))
-                << int{program} << ' ' << int{note};
+            const Track heard = track(8192);
+            const double hertz = 440 * std::exp2((note - 69) / 12.0);
+            SCOPED_TRACE(testing::Message() << "program " << int{program} << ", note " << int{note});
+            EXPECT_NEAR(cents_from(hertz, heard), 0, 25);
+            EXPECT_GT(heard.amplitude_at(hertz), 10 * heard.amplitude_at(hertz / 2));
         }
     }
 }

@@ -10,15 +10,11 @@
 #include "machine/frame.h"
 #include "pccore/pccore.h"
 #include "sound/midi/mpu98.h"
-#include "sound/stream.h"
-#include "support/headless/test_machine.h"
+#include "support/headless/listener.h"
 #include "support/patch_file.h"
-#include "support/pitch.h"
 
 namespace ovx {
 namespace {
-
-using Wave = std::vector<int32_t>;
 
 constexpr uint32_t rate = 22050;
 constexpr uint16_t data_port = 0xE0D0, command_port = 0xE0D2;
@@ -53,15 +49,7 @@ protected:
         return results;
     }
 
-    static Wave take_block() {
-        const MixFrame* const block = sound_lock_buffer();
-        Wave wave;
-        for (uint32_t i = 0; block && i < sound_stream.block; ++i) wave.push_back(block[i].left);
-        sound_unlock_buffer(block);
-        return wave;
-    }
-
-    static bool sounds(double hz) { return strength_at(take_block(), rate, hz) > 1000; }
+    bool sounds(double hertz) { return listen(*machine, 100).left.amplitude_at(hertz) > 1000; }
 
     static PortDeviceBlob save() {
         PortDeviceBlob blob;
@@ -69,7 +57,9 @@ protected:
         return blob;
     }
 
-    static bool restore(PortDeviceBlob blob) { return mpu98_device->message(*mpu98_device, PortMessage::restore, &blob); }
+    static bool restore(PortDeviceBlob blob) {
+        return mpu98_device->message(*mpu98_device, PortMessage::restore, &blob);
+    }
 
     TempFolder folder;
     std::optional<TestMachine> machine;
@@ -100,8 +90,9 @@ TEST_F(MidiOut, FindsWhereMessagesEnd) {
 TEST_F(MidiOut, ANoteIsHeardFromTheMomentOfItsLastByte) {
     machine->pass_ms(100);
     for (const uint8_t byte : {0xC0, 0x05, 0x06, 0x90, 69, 127}) ioport_out8(data_port, byte);
-    const Wave wave = take_block();
-    EXPECT_NEAR(std::ranges::find_if(wave, [](int32_t sample) { return sample != 0; }) - wave.begin(), rate / 10, 3);
+    const std::vector<WaveFrame> block = pull_block();
+    EXPECT_NEAR(std::ranges::find_if(block, [](WaveFrame frame) { return frame.left != 0; }) - block.begin(), rate / 10,
+                3);
     EXPECT_TRUE(sounds(882));
 }
 
@@ -149,14 +140,14 @@ TEST_F(MidiOut, FollowsTheOutputRate) {
     pccore_reset();
     enter_uart_mode();
     send({0x90, 69, 127});
-    EXPECT_EQ(cents_from(441, take_block(), 44100), 0);
+    EXPECT_NEAR(listen(*machine, 100).left.pitch(), 441, 0.5);
 }
 
 TEST_F(MidiOut, RecoversFromAnyBytes) {
     std::mt19937 random(1);
     for (int i = 0; i < 100'000; ++i) {
         send({static_cast<uint8_t>(random())});
-        if (i % 5000 == 0) take_block();
+        if (i % 5000 == 0) pull_block();
     }
     send({0xF7, 0xF7, 0xF7, 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x90, 69, 127});
     EXPECT_TRUE(sounds(441));
@@ -166,21 +157,15 @@ TEST_F(MidiOut, AGuestsSongIsHeardOnRealInstruments) {
     if (!std::filesystem::exists(freepats_config)) GTEST_SKIP() << "freepats is not installed";
     switch_on("source " + freepats_config);
     machine->load(guest_program("midi_song"));
-    Wave wave;
-    while (wave.size() < 2 * rate) {
-        ASSERT_TRUE(machine->run_until([] { return sound_stream.filled >= sound_stream.block; }, 60));
-        std::ranges::copy(take_block(), std::back_inserter(wave));
-    }
+    const Track heard = listen_to_guest(*machine, 2000).left;
     EXPECT_TRUE(machine->run_to_halt(0));
 
-    const auto strength = [&](double seconds, double hz) {
-        return strength_at(std::span(wave).subspan(static_cast<size_t>(seconds * rate), rate / 20), rate, hz);
-    };
+    const auto strength = [&](double ms, double hertz) { return heard.between(ms, ms + 50).amplitude_at(hertz); };
     constexpr double a4 = 440, e5 = 659.3;
-    EXPECT_GT(strength(0.44, a4), 200 + 10 * strength(0.44, e5));
-    EXPECT_GT(strength(0.65, e5), 200);
-    EXPECT_GT(strength(1.44, e5), 200 + 10 * strength(1.44, a4));
-    EXPECT_LT(strength(1.9, e5), strength(1.44, e5) / 4);
+    EXPECT_GT(strength(440, a4), 200 + 10 * strength(440, e5));
+    EXPECT_GT(strength(650, e5), 200);
+    EXPECT_GT(strength(1440, e5), 200 + 10 * strength(1440, a4));
+    EXPECT_LT(strength(1900, e5), strength(1440, e5) / 4);
 }
 
 }  // namespace
