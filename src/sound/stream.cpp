@@ -44,6 +44,10 @@ void sound_render(uint32_t count) {
     stream.filled += static_cast<uint32_t>(heard.size());
 }
 
+uint64_t sample_at(uint64_t clocks) {
+    return clocks * sound_stream.clock.scaled_rate / sound_stream.clock.scaled_clock;
+}
+
 void move_mark(uint32_t mark) {
     sound_stream.clock.mark = mark;
     beep_log_restart();
@@ -55,10 +59,10 @@ void render_due_samples() {
     const auto elapsed = static_cast<int32_t>(sound_now() - clock.mark);
 
     if (elapsed >= clock.minimum_clocks) {
-        // Only whole samples move the mark, so the remainder counts at the next sync.
-        const uint32_t samples = sound_clocks_to_samples(elapsed);
-        sound_render(samples);
-        move_mark(clock.mark + static_cast<uint32_t>(uint64_t{samples} * clock.scaled_clock / clock.scaled_rate));
+        // Samples are counted from the clock's zero, not from the mark, so that no rounding adds up.
+        const uint64_t last = sample_at(uint64_t{clock.mark} + elapsed);
+        sound_render(static_cast<uint32_t>(last - sample_at(clock.mark)));
+        move_mark(static_cast<uint32_t>((last * clock.scaled_clock + clock.scaled_rate - 1) / clock.scaled_rate));
     } else if (elapsed < 0) {
         move_mark(clock.present);
     }
@@ -148,10 +152,7 @@ void sound_sync() {
 
 uint32_t sound_now() { return sound_stream.clock.present = cpu.clock(); }
 
-uint32_t sound_clocks_to_samples(uint32_t clocks) {
-    const SoundClock& clock = sound_stream.clock;
-    return static_cast<uint32_t>(uint64_t{clocks} * clock.scaled_rate / clock.scaled_clock);
-}
+uint32_t sound_clocks_to_samples(uint32_t clocks) { return static_cast<uint32_t>(sample_at(clocks)); }
 
 const MixFrame* sound_lock_buffer() {
     EnterCriticalSection(&program_lock);

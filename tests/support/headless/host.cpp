@@ -64,6 +64,7 @@ const HostGlyph* hostfont_get_glyph(HostFont* font, const char* text) {
 }
 
 uint32_t hostsound_open(uint32_t rate, uint32_t latency_ms) {
+    if (!headless.has_wave_output) return 0;
     midiout_init();
     midiout_open_module(rate);
     return headless.block_samples = rate * std::clamp(latency_ms / 2, 50U, 500U) / 1000;

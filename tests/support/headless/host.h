@@ -19,6 +19,7 @@ struct HeadlessHost {
     uint32_t ticks = 0;
     uint32_t lines = 0, line_hz = 0;
 
+    bool has_wave_output = true;
     uint32_t block_samples = 0;  // while the wave output is open
 
     // A font of 18x18 glyphs, whose top line is the character's Shift-JIS code in binary and whose other lines are ink.

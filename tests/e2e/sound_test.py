@@ -1,0 +1,87 @@
+"""Every source of sound, as SDL's disk driver records the real program."""
+import array
+import cmath
+import math
+import struct
+
+from harness import hard_disk_image
+
+RATE = 22050
+
+
+def registers(port, *pairs):
+    return [write for register, value in pairs for write in [(port, register), (port + 2, value)]]
+
+
+def fm(port):
+    """The fourth operator of the first channel alone, at 440 Hz."""
+    return registers(port, (0x3C, 1), (0x4C, 0), (0x5C, 31), (0x6C, 0), (0x7C, 0), (0x8C, 15), (0xB0, 7), (0xA4, 0x24),
+                     (0xA0, 0x0D), (0x28, 0xF0))
+
+
+def psg(port):
+    """The middle tone, at 625 Hz."""
+    return registers(port, (2, 200), (3, 0), (7, 0xBD), (9, 15))
+
+
+def square(port, high, low):
+    return [(port, high)] * 8 + [(port, low)] * 8
+
+
+# 16 codes in a loop, at 16,000 a second.
+ADPCM = registers(0x18C, (0, 0x60), (1, 0xC2), (2, 0), (3, 0), (4, 1), (5, 0), *[(8, 0x77)] * 4, *[(8, 0xFF)] * 4, (0, 1),
+                  (9, 0xD9), (10, 0x49), (11, 0x80), (0, 0xB0))
+BEEPER = [(0x77, 0x76), (0x73, 0x00), (0x73, 0x03), (0x37, 0x06)]
+EXTENSION = [(0xA460, 1)]
+
+# The board, what the guest writes once and what it repeats, and the tones that this makes.
+BOARDS = [
+    (0x00, BEEPER, [], [3200]),
+    (0x01, [(0x8C, 0x80), (0x8C, 0x91), (0x188, 1)], [], [880]),
+    (0x02, fm(0x188) + psg(0x188), [], [440, 625]),
+    (0x04, fm(0x188) + [(0xA466, 0xA0), (0xA46A, 0x72), (0xA468, 0x84)], square(0xA46C, 0x40, 0xC0), [440, 1378]),
+    (0x06, fm(0x88) + psg(0x188), [], [440, 625]),
+    (0x08, fm(0x188), [], [440]),
+    (0x14, EXTENSION + ADPCM, [], [1000]),
+    (0x20, fm(0x188) + ADPCM, [], [440, 1000]),
+    (0x40, fm(0x588) + psg(0x188), [], [440, 625]),
+    (0x80, psg(0xD9), [], [625]),
+]
+
+
+def amplitude(samples, hertz):
+    return 2 * abs(sum(s * cmath.exp(2j * math.pi * hertz * i / RATE) for i, s in enumerate(samples))) / len(samples)
+
+
+def play(lab, board, once, repeated):
+    steps = b"".join(struct.pack("<HBB", port, value, 0) for port, value in once + repeated)
+    loop = struct.pack("<HBB", len(once), 0, 2)
+    program = lab.install()
+    program.set_boot_disk("port_script")
+    (program.folder / "boot.thd").write_bytes(hard_disk_image(lab.guest("port_script") + steps + loop))
+    program.configure(SNDboard=f"{board:x}", SampleHz=RATE, Latencys=100)
+    program.launch(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(program.folder / "heard.raw"))
+    return program
+
+
+def hears(program, tones):
+    """Whether the last 20 ms have these tones on both sides, and not the pitches a little above them."""
+    file = program.folder / "heard.raw"
+    data = file.read_bytes() if file.exists() else b""
+    frames = array.array("h", data[:len(data) // 4 * 4][-4 * RATE // 50:])
+    return frames and all(amplitude(side, tone) > 1000 + 2 * amplitude(side, tone + 90)
+                          for side in (frames[0::2], frames[1::2]) for tone in tones)
+
+
+def test_every_board_is_heard(lab):
+    for board, once, repeated, tones in BOARDS:
+        program = play(lab, board, once, repeated)
+        program.wait_until(lambda: hears(program, tones), f"{tones} Hz from board {board:02X}h")
+        program.quit()
+
+
+def test_runs_without_an_audio_device(lab):
+    program = lab.install()
+    program.set_boot_disk("timed_poweroff")
+    program.launch(SDL_AUDIODRIVER="none")
+    program.wait_for_exit()
