@@ -34,7 +34,7 @@ bool d88_check_sector_mode(const FloppyDrive& drive, const D88Sector& sector) {
 }
 
 bool recording_matches(const D88Sector& sector) {
-    return fdc.mf == fdc_recording::any || ((sector.header.recording ^ fdc.mf) & fdc_recording::mfm);
+    return fdc.mf == fdc_recording::any || ((sector.header.recording ^ fdc.mf) & d88_fm);
 }
 
 D88Track* load_track_at(FloppyDrive& drive, uint8_t cylinder) {

@@ -11,11 +11,13 @@
 
 namespace ovx {
 
+inline constexpr uint8_t d88_fm = 0x40;  // the same bit as the controller's, with the opposite meaning
+
 // Comes before each sector's data.
 struct D88SectorHeader {
     SectorId id;
     uint16_t sectors_in_track;
-    uint8_t recording;  // 00h for MFM and 40h for FM: the opposite of the controller's bit
+    uint8_t recording;  // d88_fm, or 0 for MFM
     uint8_t deleted;
     FloppyMediaStatus status;
     std::array<uint8_t, 4> reserved;

@@ -40,6 +40,7 @@ void store_sector(const FloppyDrive& drive, SectorId id) {
 
     D88SectorHeader header{};
     header.id = id;
+    header.recording = fdc.mf == fdc_recording::fm ? d88_fm : 0;
     header.mode_144 = drive.d88.is_three_mode() && fdc.is_144();
     header.data_size = static_cast<uint16_t>(data_size);
     store_le<D88SectorHeader>(&format.bytes[format.size], header);

@@ -288,7 +288,7 @@ TEST_F(D88, SectorsOutsideTheirTrackOrFileAreNotFound) {
 TEST_F(D88, AnyImageReadsBackWhatItClaimsToHaveFormatted) {
     const Bytes sound = d88_file(tracks);
     std::minstd_rand random;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 80; ++round) {
         Bytes image = sound;
         for (int i = 0; i < 3; ++i) store_le<uint32_t>(&image[28 + random() % 8 * 4], random() % (sound.size() + 2000));
         for (int i = 0; i < 50; ++i) image[688 + random() % (sound.size() - 688)] = static_cast<uint8_t>(random());

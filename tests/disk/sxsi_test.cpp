@@ -212,6 +212,27 @@ TEST_F(Sxsi, NewHardDisksMatchTheirFormats) {
     EXPECT_EQ(Bytes(vhd.begin() + 220, vhd.end()), boot_block(256));
 }
 
+TEST_F(Sxsi, NewHardDiskBootsIntoItsMessage) {
+    newdisk_write_thd(folder.path("a.thd").c_str(), 5);
+    diskmedia_set_hdd_image(0, folder.path("a.thd").c_str());
+    pccore_reset();
+    ASSERT_TRUE(machine.run_to_halt());
+
+    const auto line = [](uint32_t row) {
+        std::string euc;
+        for (const uint8_t* cell = &guest_memory[address::text_vram + row * 160]; cell[1] != 0; cell += 4) {
+            euc += {static_cast<char>(cell[0] + 0xA0), static_cast<char>(cell[1] + 0x80)};
+        }
+        return euc;
+    };
+    folder.write("screen", line(0) + "\n" + line(1));
+    const std::string convert = "iconv -f EUC-JP -t UTF-8 '" + folder.host_path("screen") + "' >'" + folder.host_path("text") + "'";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    EXPECT_EQ(folder.read_text("text"),
+              "このハードディスクイメージはフォーマットされていません．\n"
+              "ディスクイメージを挿入後，リセットして下さい．");
+}
+
 TEST_F(Sxsi, NewDiskThatCannotBeWrittenLeavesNoFile) {
     const std::string path = folder.path("new");
     EXPECT_TRUE(newdisk_write_thd(path.c_str(), 4) && newdisk_write_thd(path.c_str(), 257) &&

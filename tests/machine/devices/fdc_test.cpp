@@ -126,6 +126,15 @@ TEST_F(Fdc, FormatCutShortKeepsTheSectorsGiven) {
     EXPECT_EQ(parse_d88(machine.folder().read("a.d88"))[0].size(), 2);
 }
 
+TEST_F(Fdc, TrackFormattedInFmIsReadInFm) {
+    driver.start_dma_from_memory({0, 0, 1, 0});
+    driver.command({0x0D, 0, 0, 1, 0, 0x40});
+    driver.start_dma_to_memory(128);
+    EXPECT_EQ(driver.command({0x06, 0, 0, 0, 1, 0, 1, 0, 0x80})[0], 0);
+    EXPECT_EQ(driver.received(128), Bytes(128, 0x40));
+    EXPECT_EQ(driver.read_at({0, 0, 1, 0}, 128), Bytes());
+}
+
 TEST_F(Fdc, StaysSafeUnderAnyOrderOfAccesses) {
     fdd_open(0, machine.folder().path("a.d88").c_str(), FloppyType::d88, true);
     fdd_open(1, machine.folder().write("b.hdm", headerless_image(contents)).c_str(), FloppyType::headerless, false);
