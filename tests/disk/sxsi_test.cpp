@@ -152,7 +152,8 @@ TEST_F(Sxsi, ReadsCdImagesAndTheirCueSheets) {
     ASSERT_EQ(std::system(make.c_str()), 0);
     Bytes iso = folder.read("a.iso");
     const auto total = static_cast<uint32_t>(iso.size() / 2048);
-    const auto file_sector = static_cast<uint32_t>((std::ranges::search(iso, file).begin() - iso.begin()) / 2048);
+    const auto file_sector =
+        static_cast<uint32_t>((std::search(iso.begin(), iso.end(), file.begin(), file.end()) - iso.begin()) / 2048);
     const Bytes raw = raw_sectors(iso);
     folder.write("cd/raw disc.bin", raw);
     folder.write("cd/a.cue",
@@ -226,7 +227,8 @@ TEST_F(Sxsi, NewHardDiskBootsIntoItsMessage) {
         return euc;
     };
     folder.write("screen", line(0) + "\n" + line(1));
-    const std::string convert = "iconv -f EUC-JP -t UTF-8 '" + folder.host_path("screen") + "' >'" + folder.host_path("text") + "'";
+    const std::string convert =
+        "iconv -f EUC-JP -t UTF-8 '" + folder.host_path("screen") + "' >'" + folder.host_path("text") + "'";
     ASSERT_EQ(std::system(convert.c_str()), 0);
     EXPECT_EQ(folder.read_text("text"),
               "このハードディスクイメージはフォーマットされていません．\n"
