@@ -159,23 +159,26 @@ Rect room_for_label(const DialogControl& control) {
     }
 }
 
-TEST(EveryScreen, NoLabelIsCutOff) {
-    for (const ScreenProfile* profile : all_profiles) {
+void expect_whole_dialog() {
+    const Rect window = surface_get_rect(*dialog.window);
+    EXPECT_EQ(intersection(window, overlay.surface->bounds()), window);
+    for (const DialogControl& control : dialog.controls) {
+        EXPECT_EQ(intersection(control.rect, dialog.window->bounds()), control.rect);
+        const Rect ink = ink_of(control.label.text.data());
+        EXPECT_TRUE(ink.empty() || intersection(ink, room_for_label(control)) == ink)
+            << control.label.text.data() << " on " << overlay.surface->width << " columns";
+    }
+    overlay_close();
+}
+
+TEST(EveryScreen, NothingIsCutOff) {
+    const std::pair<const ScreenProfile*, int> screens[] = {{&vga_profile, 0}, {&vga_profile, 3}, {&qvga_profile, 0}};
+    for (const auto& [profile, layout] : screens) {
         const TestProgram program(*profile);
-        visit_dialogs([] {
-            for (const DialogControl& control : dialog.controls) {
-                const Rect ink = ink_of(control.label.text.data());
-                EXPECT_TRUE(ink.empty() || intersection(ink, room_for_label(control)) == ink)
-                    << control.label.text.data() << " at size " << ui_metrics().font_size;
-            }
-            overlay_close();
-        });
-        for (const int layout : {0, 3}) {
-            if (layout != 0 && profile == &qvga_profile) continue;
-            hostdisplay_set_layout(layout);
-            sysmenu_open({});
-            EXPECT_EQ(menu.levels[0].items.size(), menu.root.size());
-        }
+        hostdisplay_set_layout(layout);
+        visit_dialogs(expect_whole_dialog);
+        sysmenu_open({});
+        EXPECT_EQ(menu.levels[0].items.size(), menu.root.size());
     }
 }
 

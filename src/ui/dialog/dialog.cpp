@@ -1,5 +1,6 @@
 #include "ui/dialog/dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -42,7 +43,8 @@ int create_window(Size inner, const char* title) {
     if (inner.width <= 0 || inner.height <= 0) return 1;
     const ControlMetrics& m = ui_metrics().controls;
     const Point origin{window_border, window_border + m.caption_height + 1};
-    const Size size{origin.x + inner.width + window_border, origin.y + inner.height + window_border};
+    const int width = std::min(inner.width, overlay.surface->width - 2 * window_border);
+    const Size size{origin.x + width + window_border, origin.y + inner.height + window_border};
     dialog.window = surface_create(size, Alpha::without, overlay.surface->bits_per_pixel);
     if (!dialog.window) return 1;
     dialog.window->place = centred(size, overlay.surface->bounds());
@@ -53,7 +55,14 @@ int create_window(Size inner, const char* title) {
         dialog_add_control(ControlType::caption, dialog_id::caption, 0, title, {0, 0, size.width, size.height});
     failed |= dialog_add_control(ControlType::close_box, dialog_id::close_box, 0, {}, close_box);
     dialog.origin = origin;
+    dialog.wanted_width = inner.width;
+    dialog.granted_width = width;
     return failed;
+}
+
+Rect rect_on_window(const ControlPlace& place) {
+    const auto column = [](int x) { return dialog.wanted_width ? x * dialog.granted_width / dialog.wanted_width : x; };
+    return moved({column(place.x), place.y, column(place.x + place.width), place.y + place.height}, dialog.origin);
 }
 
 // Turns the three aligned kinds of text into the plain one and its flags.
@@ -151,7 +160,7 @@ int dialog_add_control(ControlType type, uint16_t id, uint16_t flags, const Cont
         .flags = flags,
         .page = dialog.page,
         .radio_group = dialog.radio_group,
-        .rect = rect_at(dialog.origin + Point{place.x, place.y}, {place.width, place.height}),
+        .rect = rect_on_window(place),
         .value = 0,
         .font = overlay.font,
         .label{},

@@ -32,7 +32,8 @@ inline constexpr uint16_t close_box = 32767;
 
 inline constexpr char cancel_text[] = "\xB7\xAC\xDD\xBE\xD9";  // ｷｬﾝｾﾙ
 
-// The size is that of the area below the caption. Without a procedure, the close box closes. 0 on success.
+// The size is that of the area below the caption. A dialog that is too wide for the screen is narrowed, and its
+// controls with it. Without a procedure, the close box closes. 0 on success.
 int dialog_create(Size size, const char* title, DialogProc procedure);
 
 // These two are the overlay's: others call its procedures.

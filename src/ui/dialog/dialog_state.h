@@ -19,6 +19,7 @@ struct DialogState {
 
     // For the controls that are added next.
     Point origin;
+    int wanted_width, granted_width;  // of the area below the caption; 0 while the window gets its own controls
     uint16_t page;
     uint16_t radio_group;
 };
