@@ -1,4 +1,7 @@
-// What the processor needs from the board. `cpu` is up to date during these calls, and the callee may change it.
+// What the processor needs from the board.
+//
+// During a port access or a BIOS trap, `cpu` is up to date and the callee may change it. Area handlers may only
+// subtract from the remaining clocks: the interpreter holds a part of those, and IP and the status flags.
 #pragma once
 
 #include <cstdint>

@@ -46,6 +46,10 @@ constexpr uint32_t last_high_memory_byte = address::high_memory_end - 1;
 
 uint8_t* own_ems_page(uint32_t window) { return &guest_memory[address::ems_frame + window * ems_page_size]; }
 
+void close_ems_windows() {
+    for (uint32_t window = 0; window < cpu.ems_window.size(); ++window) cpu.ems_window[window] = own_ems_page(window);
+}
+
 // Hands `copy` the pieces into which a block falls when its offset wraps.
 template <class Byte>
 void for_each_segment_piece(uint16_t segment, uint16_t offset, std::span<Byte> block,
@@ -63,7 +67,7 @@ void mem_clear_all() {
     mem_free_extended();
     cpu = {};
     guest_memory.fill(0);
-    mem_set_extended_size(0);
+    close_ems_windows();
     mem_reset_map();
 }
 
@@ -71,6 +75,7 @@ void mem_free_extended() {
     std::free(cpu.extended_memory);
     cpu.extended_memory = nullptr;
     cpu.extended_size = 0;
+    close_ems_windows();
 }
 
 void mem_set_extended_size(uint32_t bytes) {
@@ -80,7 +85,7 @@ void mem_set_extended_size(uint32_t bytes) {
         if (bytes > 0) cpu.extended_memory = static_cast<uint8_t*>(std::calloc(bytes, 1));
         if (cpu.extended_memory) cpu.extended_size = bytes;
     }
-    for (uint32_t window = 0; window < cpu.ems_window.size(); ++window) cpu.ems_window[window] = own_ems_page(window);
+    close_ems_windows();
 }
 
 void mem_map_ems_page(uint32_t window, uint32_t linear) {

@@ -1,3 +1,4 @@
+// A hint to the optimiser.
 #pragma once
 
 namespace ovx::x86 {

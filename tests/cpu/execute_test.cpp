@@ -126,6 +126,21 @@ TEST_F(CpuExecute, RepeatedMovesAndStoresGiveWayAndStartAgain) {
     }
 }
 
+// What shows of a trap without a service is that it reloads the segment bases.
+TEST_F(CpuExecute, ANopIsATrapOnlyInTheTopOfTheRom) {
+    cpu.address_mask = a20_on_mask;
+    for (const auto& [linear, traps] :
+         {std::pair{0xF7FFF, false}, {0xF8000, true}, {0xFFFFF, true}, {0x100000, false}}) {
+        load({});
+        poke(linear, {0x90});
+        cpu.set_segment(CS, 0xF700);
+        cpu.ip = linear - 0xF7000;
+        cpu.base[ES] = 1;
+        EXPECT_EQ(step(), 3);
+        EXPECT_EQ(cpu.base[ES], traps ? base : 1) << std::hex << linear;
+    }
+}
+
 TEST_F(CpuExecute, CodeWrapsAtTheEndOfItsSegment) {
     load({0x12, hlt, 0xEB, 0x80});
     poke(base + 0xFF84, Bytes(0x7A, 0x43));        // INC BX, reached by jumping backwards through 0

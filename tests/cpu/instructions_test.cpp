@@ -225,6 +225,25 @@ TEST_F(CpuInstructions, RepeatedMovesAndStoresEqualSingleOnes) {
     }
 }
 
+TEST_F(CpuInstructions, ScansFollowTheStringRoundItsSegmentAndOutOfMainMemory) {
+    const struct {
+        uint16_t segment, di, flags, match;
+    } cases[] = {{0x5000, 0x0100, 0, 0x0114},
+                 {0x5000, 0xFFF0, 0, 0x0004},
+                 {0x5000, 0x0004, flag::direction, 0xFFF0},
+                 {0x9F00, 0x0FF0, 0, 0x1004}};
+    for (const auto& c : cases) {
+        std::ranges::fill(guest_bytes(0x50000, 0x51000), 0);
+        poke_words(c.segment * 16 + c.match, {0x1234});
+        load({0xF2, 0xAF});
+        cpu.set_segment(ES, c.segment);
+        cpu.regs = {0x1234, 0xFFFF, 0, 0, 0, 0, 0, c.di};
+        cpu.flags = c.flags;
+        EXPECT_EQ(step(), 5 + 11 * 8) << &c - cases;
+        EXPECT_EQ(std::pair(cpu.cx() + 11, cpu.flags & flag::zero), std::pair(0xFFFF, +flag::zero));
+    }
+}
+
 struct PortAccess {
     uint16_t port;
     int value;  // -1 for a read

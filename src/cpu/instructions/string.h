@@ -27,13 +27,19 @@ struct String {
         return linear;
     }
 
-    // The lowest byte of the next elements, or null unless they lie in one piece in main memory.
-    static uint8_t* block(uint32_t elements) {
-        const uint32_t reach = (elements - 1) * sizeof(T);
-        const uint32_t lowest = cpu.regs[index] - (runs_backwards() ? reach : 0);
-        const bool wraps = lowest > 0xFFFF - std::min(reach, 0xFFFFU) || reach > 0xFFFF;
-        return wraps || !is_main_memory<T>(base() + lowest + reach) ? nullptr : &guest_memory[base() + lowest];
+    // How many of the next elements lie in one piece in main memory. The two below serve only for those.
+    static uint32_t unbroken_elements() {
+        const uint32_t offset = cpu.regs[index];
+        if (!is_main_memory<T>(base() + offset)) return 0;
+        if (runs_backwards()) return offset / sizeof(T) + 1;
+        return std::min(0x10000 - offset, address::direct_write_limit - base() - offset) / sizeof(T);
     }
+
+    static uint8_t* element(uint32_t number) {
+        return &guest_memory[base() + cpu.regs[index] + (runs_backwards() ? -number : number) * uint32_t{sizeof(T)}];
+    }
+
+    static uint8_t* lowest_of(uint32_t elements) { return element(runs_backwards() ? elements - 1 : 0); }
 };
 
 template <class T>
@@ -67,6 +73,16 @@ struct Cmps : StringInstruction<T, SI, 8, 9> {
 template <class T>
 struct Scas : StringInstruction<T, DI, 7, 8> {
     static void execute(Core&, auto destination) { combine<Cmp>(accumulator<T>(), destination.get()); }
+
+    // Steps over up to `elements` that would not end a repeat, and returns how many they were.
+    static uint32_t pass_over(uint32_t elements, bool equal) {
+        elements = std::min(elements, Destination<T>::unbroken_elements());
+        const T wanted = accumulator<T>().get();
+        uint32_t passed = 0;
+        while (passed < elements && (load_le<T>(Destination<T>::element(passed)) == wanted) == equal) ++passed;
+        Destination<T>::skip(passed);
+        return passed;
+    }
 };
 
 template <class T>
@@ -89,9 +105,9 @@ struct Movs : StringInstruction<T, SI, 5, 4> {
     static void execute(Core& core, auto source) { core.write<T>(Destination<T>::next(), source.get()); }
 
     static bool execute_block(uint32_t elements) {
-        const uint8_t* from = Source<T>::block(elements);
-        uint8_t* to = Destination<T>::block(elements);
-        if (!from || !to) return false;
+        if (elements > std::min(Source<T>::unbroken_elements(), Destination<T>::unbroken_elements())) return false;
+        const uint8_t* from = Source<T>::lowest_of(elements);
+        uint8_t* to = Destination<T>::lowest_of(elements);
 
         // A copy that runs into its own output repeats a pattern, as programs know.
         const size_t size = elements * sizeof(T);
@@ -113,9 +129,8 @@ struct Stos : StringInstruction<T, DI, 3, 3> {
     static void execute(Core&, auto destination) { destination.set(accumulator<T>().get()); }
 
     static bool execute_block(uint32_t elements) {
-        uint8_t* to = Destination<T>::block(elements);
-        if (!to) return false;
-
+        if (elements > Destination<T>::unbroken_elements()) return false;
+        uint8_t* to = Destination<T>::lowest_of(elements);
         const T value = accumulator<T>().get();
         if (sizeof(T) == 1 || cpu.al() == cpu.ah()) {
             std::memset(to, cpu.al(), elements * sizeof(T));
@@ -128,6 +143,12 @@ struct Stos : StringInstruction<T, DI, 3, 3> {
 };
 
 // --- Repetition ---
+
+template <class I>
+void count_off(Core& core, int32_t elements) {
+    core.spend(elements * I::element_clocks);
+    cpu.cx() -= elements;
+}
 
 // Goes on while there are elements and `go_on` holds after the last.
 template <class I>
@@ -147,6 +168,10 @@ void repeat_to_the_end(Core& core) {
 
 template <class I, bool equal>
 void repeat_comparison(Core& core) {
+    // Only the last comparison leaves its flags.
+    if constexpr (requires { I::pass_over; }) {
+        if (cpu.cx() > 1) count_off<I>(core, I::pass_over(cpu.cx() - 1, equal));
+    }
     repeat_while<I>(core, [] { return status.zero() == equal; });
 }
 
@@ -158,8 +183,7 @@ void repeat_within_slice(Core& core) {
     const int32_t affordable = std::max(core.remaining_clocks() - I::clocks_to_go_on, 0) / I::element_clocks + 1;
     const int32_t elements = std::min<int32_t>(cpu.cx(), affordable);
     if (I::execute_block(elements)) {
-        core.spend(elements * I::element_clocks);
-        cpu.cx() -= elements;
+        count_off<I>(core, elements);
     } else {
         repeat_while<I>(core, [&] { return core.remaining_clocks() >= I::clocks_to_go_on; });
     }
