@@ -54,4 +54,9 @@ uint16_t board14_timer_count();
 
 // ---- Host drive
 
+// The system port's commands "open_hostdrv", "close_hostdrv" and "intr_hostdrv".
+void hostdrv_cmd_open();
+void hostdrv_cmd_close();
+void hostdrv_cmd_intr();
+
 }  // namespace ovx
