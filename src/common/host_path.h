@@ -1,6 +1,7 @@
 // Paths as the handheld writes them: Shift-JIS, with '\' between folders.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -9,6 +10,9 @@ namespace ovx {
 
 inline constexpr size_t max_path = 260;  // with the terminator
 using HostPath = std::array<char, max_path>;
+
+// For a path that comes from a file.
+inline bool is_terminated(const HostPath& path) { return std::ranges::count(path, '\0') > 0; }
 
 const char* hostfile_path_file_name(const char* path);
 const char* hostfile_path_extension(const char* path);  // without the dot; empty when there is none

@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "common/hosttext.h"
+#include "common/sjis.h"
 #include "platform/files.h"
 
 namespace ovx {
@@ -113,6 +114,16 @@ int hostfile_get_datetime(HostFileHandle file, HostFileDate* date, HostFileTime*
 
 int hostfile_flush(HostFileHandle file) { return status_of(FlushFileBuffers(native(file))); }
 int hostfile_delete(const char* path) { return status_of(DeleteFileW(WidePath(path))); }
+int hostfile_write_whole(const char* path, const std::function<bool(const char* temporary)>& write) {
+    HostPath temporary;
+    if (!*path || !sjis_copy(temporary, path) || !sjis_append(temporary, ".tmp")) return -1;
+
+    const auto flush = [&] { return hostfile_flush(ScopedFile(hostfile_open(temporary.data()))) == 0; };
+    if (write(temporary.data()) && flush() && hostfile_replace(path, temporary.data()) == 0) return 0;
+    hostfile_delete(temporary.data());
+    return -1;
+}
+
 int hostfile_create_folder(const char* path) { return status_of(CreateDirectoryW(WidePath(path), nullptr)); }
 
 int hostfile_replace(const char* path, const char* with) {

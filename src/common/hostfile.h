@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 
@@ -70,6 +71,10 @@ int hostfile_flush(HostFileHandle file);  // waits until the data is on the medi
 int hostfile_delete(const char* path);
 int hostfile_replace(const char* path, const char* with);  // renames `with` over `path` in one step
 int hostfile_create_folder(const char* path);
+
+// Has `write` make the file under a temporary name, and gives it the real one only once it is all on the medium.
+// However the program ends, `path` is the old file or the new one.
+int hostfile_write_whole(const char* path, const std::function<bool(const char* temporary)>& write);
 
 HostFileHandle hostfile_open_in_program_folder(const char* name);
 HostFileHandle hostfile_open_read_in_program_folder(const char* name);

@@ -115,15 +115,11 @@ int textfile_write(TextFile& text, std::string_view string) {
 }
 
 int textfile_replace(const char* path, std::string_view contents) {
-    const std::string temporary = std::string(path) + ".tmp";
-    ScopedTextFile text = *path ? textfile_create(temporary.c_str()) : nullptr;
-    if (!text) return 1;
-    const bool written =
-        textfile_write(*text, contents) == 0 && textfile_sync(*text) == 0 && hostfile_flush(text->file) == 0;
-    text.reset();
-    if (written && hostfile_replace(path, temporary.c_str()) == 0) return 0;
-    hostfile_delete(temporary.c_str());
-    return 1;
+    const auto write = [&](const char* temporary) {
+        const ScopedTextFile text = textfile_create(temporary);
+        return text && textfile_write(*text, contents) == 0 && textfile_sync(*text) == 0;
+    };
+    return hostfile_write_whole(path, write) != 0;
 }
 
 int textfile_write_units16(TextFile& text, std::u16string_view units) {

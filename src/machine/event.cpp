@@ -1,5 +1,7 @@
 #include "machine/event.h"
 
+#include <utility>
+
 #include "cpu/state.h"
 #include "machine/config.h"
 
@@ -79,6 +81,14 @@ void event_remove_fired(EventId id) { remove_from(event_queue.fired, id); }
 bool event_is_pending(EventId id) { return event_queue.ready.contains(id); }
 
 int32_t event_remaining(EventId id) { return event_is_pending(id) ? event_queue[id].clock - cpu.elapsed_clocks() : -1; }
+
+void event_count_from(EventId id) {
+    if (event_is_pending(id)) return;
+    const int32_t shift = std::exchange(event_queue[id].clock, 0);
+    cpu.clocks_before_slice += static_cast<uint32_t>(shift);
+    cpu.slice_clocks -= shift;
+    for (const EventId pending : event_queue.ready.ids()) event_queue[pending].clock -= shift;
+}
 
 void event_end_slice() {
     if (cpu.remaining_clocks <= 0) return;

@@ -92,6 +92,10 @@ bool event_is_pending(EventId id);
 // Clocks until the event falls due, or -1 when it is not pending.
 int32_t event_remaining(EventId id);
 
+// Moves the start of the running slice back to when an event that is no longer pending fell due, so that its clock
+// reads 0. No time changes; but a state file, which holds only pending events, then loses nothing of this one.
+void event_count_from(EventId id);
+
 // Makes the CPU return to the frame loop after the current instruction.
 void event_end_slice();
 

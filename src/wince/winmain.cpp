@@ -19,6 +19,7 @@
 #include "wince/hostkey.h"
 #include "wince/mainwnd.h"
 #include "wince/pacing.h"
+#include "wince/resume.h"
 #include "wince/settings_file.h"
 #include "wince/wave_output.h"
 
@@ -106,6 +107,12 @@ void start_machine() {
 
 // ---- Shutdown
 
+void close_window() {
+    hostsound_mute(Mute::inactive);
+    winmain.machine_on = winmain.active = false;
+    DestroyWindow(winmain.window);
+}
+
 void close_display_and_menu() {
     hostdisplay_close();
     sysmenu_destroy();
@@ -169,6 +176,11 @@ StartResult winmain_start(const ScreenProfile& profile) {
     }
 
     start_machine();
+    if (platform_settings.resume && resume_restart(resume_extension, "Resume", false) == Answer::cancel) {
+        close_window();
+        release_everything();
+        return StartResult::declined;
+    }
     winmain.in_loop = true;
     return StartResult::started;
 }
@@ -184,10 +196,13 @@ void winmain_step() {
 }
 
 void winmain_stop() {
-    hostsound_mute(Mute::inactive);
-    winmain.machine_on = winmain.active = false;
-    DestroyWindow(winmain.window);
+    close_window();
     pccore_save_memswitch();
+    if (platform_settings.resume) {
+        resume_save(resume_extension);
+    } else {
+        resume_delete(resume_extension);
+    }
     release_everything();
     if (settings_changed & changed::needs_saving) settings_save();
 }

@@ -44,6 +44,8 @@ struct HostDriveDirEntry {
 };
 static_assert(sizeof(HostDriveDirEntry) == 292);
 
+inline bool is_valid(const HostDriveDirEntry& entry) { return is_terminated(entry.host_name); }
+
 using FolderListing = RecordArray<HostDriveDirEntry>;
 
 // Of host files that get the same DOS name, the first is listed.
