@@ -112,8 +112,8 @@ inline bool is_valid(const CpuRegisters& r) {
     const auto is_clock_count = [](int32_t clocks) { return clocks > -clock_bound && clocks < clock_bound; };
     return std::ranges::all_of(r.base, [](uint32_t base) { return base <= max_segment_base; }) &&
            (r.address_mask == a20_off_mask || r.address_mask == a20_on_mask) && r.prefix_count == 0 &&
-           is_clock_count(r.remaining_clocks) && is_clock_count(r.slice_clocks) &&
-           r.elapsed_clocks() >= 0 && is_clock_count(r.elapsed_clocks());
+           is_clock_count(r.remaining_clocks) && is_clock_count(r.slice_clocks) && r.elapsed_clocks() >= 0 &&
+           is_clock_count(r.elapsed_clocks());
 }
 
 struct CpuState : CpuRegisters {

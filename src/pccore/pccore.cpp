@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bios/crt.h"
+#include "bios/hostdrv/hostdrv.h"
 #include "bios/rom_image.h"
 #include "cpu/cpu.h"
 #include "cpu/memory.h"
@@ -70,9 +71,11 @@ void pccore_init() {
     rs232c_init();
     mpu98_init();
     ioport_init_classes();
+    hostdrv_init();
 }
 
 void pccore_term() {
+    hostdrv_term();
     pccore_sound_term();
     for (uint32_t drive = 0; drive < floppy_drives; ++drive) fdd_eject(drive);
     ioport_destroy();
@@ -131,6 +134,7 @@ void pccore_reset() {
     bios_build_rom();
     cpu_set_reset_vector();
     settings_changed &= changed::needs_saving;
+    hostdrv_reset();
     timing_reset();
     hostsound_unmute(Mute::busy);
 }

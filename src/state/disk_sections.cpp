@@ -105,7 +105,7 @@ int statefile_load_fdd(StateFile& state, const StateSectionEntry&) {
 int statefile_save_sxsi(StateFile& state, const StateSectionEntry&) {
     sxsi_close_files();
     SxsiTypes saved;
-    for (uint8_t i = 0; SxsiDeviceType& type : saved.types) type = sxsi_get_type(SxsiTypes::code(i++));
+    for (uint8_t i = 0; SxsiDeviceType & type : saved.types) type = sxsi_get_type(SxsiTypes::code(i++));
 
     const int result = statefile_write(state, bytes_of(saved));
     return result |

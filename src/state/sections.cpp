@@ -57,7 +57,7 @@ constexpr StateSectionEntry sections[] = {
     block("GDC1", gdc),
     block("GDC2", display),
     block("PIT", pit),
-    block("MOUSE", mouse),
+    block("MOUSE", bus_mouse),
     block("NECIO", necio),
     block("NMIIO", nmi),
     block("OVXSYSPORT", sysport),

@@ -81,7 +81,7 @@ int statefile_save(const char* path) {
     auto state = statefile_create(path);
     if (!state) return state_result::failed;
 
-    const SoundLock lock;                // the wave thread advances the sound chips' records
+    const SoundLock lock;              // the wave thread advances the sound chips' records
     event_count_from(EventId::frame);  // the next frame starts where the last one ended
     int result = state_result::ok;
     for (const StateSectionEntry& entry : statefile_sections()) {

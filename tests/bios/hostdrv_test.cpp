@@ -205,8 +205,8 @@ TEST_P(HostDrive, OpensByTheExtendedAction) {
         int status;
         uint16_t result, size;
     } cases[] = {
-        {"\\NEW", 0x01, 3, 0, 0},         {"\\NEW", 0x11, 0, 2, 0},         {"\\README.TXT", 0x10, 5, 0, 0},
-        {"\\README.TXT", 0x11, 0, 1, 12}, {"\\README.TXT", 0x12, 0, 3, 0},  {"\\A{B", 0x11, 0, 1, 4},
+        {"\\NEW", 0x01, 3, 0, 0},         {"\\NEW", 0x11, 0, 2, 0},        {"\\README.TXT", 0x10, 5, 0, 0},
+        {"\\README.TXT", 0x11, 0, 1, 12}, {"\\README.TXT", 0x12, 0, 3, 0}, {"\\A{B", 0x11, 0, 1, 4},
     };
     host.write("root/A{B", "save");  // listed as AB
     for (const auto& c : cases) {

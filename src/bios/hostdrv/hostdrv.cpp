@@ -54,9 +54,7 @@ constexpr auto functions = [] {
 
 }  // namespace
 
-void hostdrv_init() {
-    hostdrv = {{}, recarray_create<HostDriveOpenFile>(16), {}};
-}
+void hostdrv_init() { hostdrv = {{}, recarray_create<HostDriveOpenFile>(16), {}}; }
 
 void hostdrv_term() {
     recarray_destroy(hostdrv.folder_cache);

@@ -35,10 +35,18 @@ void sysport_cmd_multiple(const Command&) { reply_with_number(config.multiple, "
 
 // No command's text may be the ending of another's.
 constexpr Command commands[] = {
-    {"OVX", sysport_reply, "OVX"},      {"ver", sysport_reply, "C"},
-    {"poweroff", sysport_cmd_poweroff}, {"credit", sysport_reply, ""},
-    {"cpu", sysport_cmd_cpu},           {"clock", sysport_cmd_clock},
-    {"multiple", sysport_cmd_multiple}, {"hardwarereset", sysport_cmd_hardwarereset},
+    {"OVX", sysport_reply, "OVX"},
+    {"ver", sysport_reply, "C"},
+    {"poweroff", sysport_cmd_poweroff},
+    {"credit", sysport_reply, ""},
+    {"cpu", sysport_cmd_cpu},
+    {"clock", sysport_cmd_clock},
+    {"multiple", sysport_cmd_multiple},
+    {"hardwarereset", sysport_cmd_hardwarereset},
+    {"check_hostdrv", sysport_reply, "0.74"},
+    {"open_hostdrv", [](const Command&) { hostdrv_cmd_open(); }},
+    {"close_hostdrv", [](const Command&) { hostdrv_cmd_close(); }},
+    {"intr_hostdrv", [](const Command&) { hostdrv_cmd_intr(); }},
 };
 
 // Whether the last bytes written spell the text.

@@ -31,7 +31,8 @@ bool boot_busy_guest(TestMachine& machine) {
 std::string machine_fingerprint() {
     // The scheduler may cut the same time into other slices, so the clock counts and the slice does not.
     const auto registers = bytes_of(cpu).first(offsetof(CpuRegisters, type));
-    std::string memory = hash_of(guest_bytes(0, address::font)) + '.' + hash_of({cpu.extended_memory, cpu.extended_size});
+    std::string memory =
+        hash_of(guest_bytes(0, address::font)) + '.' + hash_of({cpu.extended_memory, cpu.extended_size});
     for (const uint32_t plane : address::planes) {
         memory += '.' + hash_of(guest_bytes(address::second_bank + plane, address::plane_size));
     }
