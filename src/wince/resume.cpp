@@ -41,7 +41,7 @@ int resume_save(const char* extension) {
     if (result != state_result::ok) {
         // An older file would bring back a machine that the disks have since left behind.
         hostfile_delete(path.data());
-        report_failure("the machine could not be saved to %s", path.data());
+        report_failure("could not save the machine to %s", path.data());
     }
     return result;
 }

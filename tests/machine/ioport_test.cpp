@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cpu/state.h"
-#include "machine/config.h"
+#include "support/headless/test_machine.h"
 
 namespace ovx {
 namespace {
@@ -21,14 +20,15 @@ uint8_t answer(uint16_t) {
     return value;
 }
 
+// A machine from which every device has been unplugged.
 class Ports : public testing::Test {
     void SetUp() override {
         config.multiple = 8;
-        ioport_init_classes();
         ioport_create();
         writes.clear();
     }
-    void TearDown() override { ioport_destroy(); }
+
+    TestMachine machine_;
 };
 
 TEST_F(Ports, DecodeAsTheyWereAttached) {
