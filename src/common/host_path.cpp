@@ -13,11 +13,11 @@ constexpr char separator = '\\';
 
 std::string program_folder;
 
-// The last single-byte character that is one of `wanted`, or null.
+// The last character that is one of the ASCII ones in `wanted`, or null.
 const char* find_last(const char* text, std::string_view wanted) {
     const char* last = nullptr;
-    for (; const int length = sjis_char_len(text); text += length) {
-        if (length == 1 && wanted.find(*text) != wanted.npos) last = text;
+    for (; sjis_char_len(text) > 0; text += sjis_char_len(text)) {
+        if (wanted.find(*text) != wanted.npos) last = text;
     }
     return last;
 }
