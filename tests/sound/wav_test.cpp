@@ -87,7 +87,7 @@ TEST_F(SoxFiles, KeepPitchLevelAndLengthThroughEveryConverter) {
 TEST_F(SoxFiles, FaultyAdpcmIsRefusedOrEndsEarly) {
     constexpr size_t block_align = 32, frames_per_block = 38;
     const Bytes ms = make("-e ms-adpcm", 1), ima = make("-e ima-adpcm", 2);
-    const size_t data = std::ranges::search(ms, to_bytes("data")).begin() - ms.begin() + 8;
+    const size_t data = std::string(ms.begin(), ms.end()).find("data") + 8;
     const auto block = load_le<uint16_t>(&ms[block_align]), frames = load_le<uint16_t>(&ms[frames_per_block]);
 
     Bytes faulty = ms;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <numeric>
 #include <utility>
-
-#include "support/pitch.h"
 
 namespace ovx {
 
@@ -44,7 +44,13 @@ double Track::pitch() const {
 }
 
 double Track::amplitude_at(double hertz) const {
-    return strength_at(std::vector<int32_t>(samples.begin(), samples.end()), rate, hertz);
+    constexpr double turn = 2 * std::numbers::pi;
+    std::complex<double> sum;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double window = 1 - std::cos(turn * i / samples.size());
+        sum += samples[i] * window * std::polar(1.0, turn * hertz * i / rate);
+    }
+    return 2 * std::abs(sum) / samples.size();
 }
 
 std::vector<WaveFrame> pull_block() {
