@@ -153,3 +153,9 @@ int Font::draw(std::u16string_view text, const std::function<void(int x, int y)>
 }
 
 }  // namespace ovx
+
+// Fontconfig loses a few bytes when it loads its configuration. The leak sanitizer asks these what to overlook.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+// NOLINTEND(bugprone-reserved-identifier)
