@@ -107,7 +107,7 @@ int read_sector(uint32_t linear, std::span<uint8_t> part) {
 
 // As on the controller, a sector that the guest gives only in part is filled up with zeros.
 int write_sector(uint32_t linear, std::span<uint8_t> part) {
-    std::fill_n(fdc.buffer.begin(), sector_bytes(fdc.id.n), 0);
+    std::ranges::fill(fdc.sector(), 0);
     mem_read_block_linear(linear, part);
     return fdd_write_sector();
 }
@@ -212,10 +212,12 @@ Outcome format(const Request& request) {
     fdc.sc = parameters.sectors;
 
     // An image with a fixed layout takes no format and needs none, so that FORMAT goes on to write its file system.
-    if (fdd_format_begin()) return {disk_status::ok};
+    if (fdd_get_drive(fdc.unit)->layout == FloppyLayout::uniform) return {disk_status::ok};
+
+    if (fdd_format_begin()) return {fdd_media_status};
     for (uint32_t i = 0; i < parameters.sectors; ++i) {
         const auto id = bios_read_record<SectorId>(cpu.es(), cpu.bp() + i * uint32_t{sizeof(SectorId)});
-        if (fdd_format_sector(id)) return {disk_status::not_writable};
+        if (fdd_format_sector(id)) return {fdd_media_status};
     }
     return {disk_status::ok};
 }

@@ -146,6 +146,9 @@ TEST_F(FloppyBios, FormatsATrackAndReadsItsIdsInTurn) {
     for (uint8_t i = 0; i < 26; ++i) poke(data + 4 * i, {2, 1, low_byte(26 - i), 1});
     EXPECT_EQ(status_of({.ax = 0x5D90, .cx = 0x0102, .dx = 0x0140}), 0);
 
+    EXPECT_EQ(status_of({.ax = 0x5D90, .cx = 0x0152, .dx = 0x0140}), 0xE0) << "the image has no room for cylinder 82";
+    status_of({.ax = 0x1090, .cx = 2});
+
     for (const uint8_t record : {26, 25, 24}) {
         EXPECT_EQ(machine.call(0x1B, {.ax = 0x4A90, .dx = 0x0100}),
                   (Registers{.ax = 0x0090, .cx = 0x0102, .dx = make_word(record, 1)}));
