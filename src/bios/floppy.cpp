@@ -61,6 +61,8 @@ struct Request {
 
 constexpr Outcome failed_seek = {disk_status::seek_failed, Ending::seek_end};
 
+uint8_t asked_recording() { return cpu.ah() & option::mfm ? fdc_recording::mfm : fdc_recording::fm; }
+
 bool asks_for_seek() { return cpu.ah() & option::seek_first; }
 
 bool seek_if_asked(const Request& request) {
@@ -191,7 +193,7 @@ Outcome sense(const Request& request) {
 }
 
 Outcome read_id(const Request& request) {
-    fdc.mf = cpu.ah() & option::mfm ? fdc_recording::mfm : fdc_recording::fm;
+    fdc.mf = asked_recording();
     if (!seek_if_asked(request)) return failed_seek;
     if (fdd_read_id()) return {fdd_media_status, asks_for_seek() ? Ending::seek_end : Ending::silent};
 
@@ -205,6 +207,7 @@ Outcome format(const Request& request) {
     seek_if_asked(request);
     if (fdd_is_protected(fdc.unit)) return {disk_status::not_writable};
 
+    fdc.mf = asked_recording();
     fdc.fill = cpu.dl();
     fdc.id.n = cpu.ch();
     const FloppyParameters parameters = bios_fdd_param_lookup(request.mode, request.is_144, true);

@@ -166,6 +166,14 @@ TEST_F(FloppyBios, FormatsATrackAndReadsItsIdsInTurn) {
     EXPECT_EQ(track[25].data, Bytes(256, 0x40));
 }
 
+TEST_F(FloppyBios, FormatsInSingleDensityToo) {
+    insert("a.d88", d88_image({}));
+    for (uint8_t i = 0; i < 26; ++i) poke(data + 4 * i, {0, 0, low_byte(i + 1), 0});
+    EXPECT_EQ(status_of({.ax = 0x1D90}), 0);
+    EXPECT_EQ(status_of({.ax = 0x0A90}), 0);
+    EXPECT_EQ(status_of({.ax = 0x4A90}), 0xE0);
+}
+
 TEST_F(FloppyBios, ReadsASectorWithACrcErrorDifferentlyEachTime) {
     D88TestTracks tracks = d88_tracks({});
     Bytes stored(1024, 0xAA);
