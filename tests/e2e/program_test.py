@@ -76,6 +76,12 @@ def test_signals_end_it_normally(lab):
         program.wait_for_exit()
 
 
+def test_losing_the_desktop_ends_it_normally(lab):
+    program = start_test_card(lab)
+    lab.desktop.close()
+    program.wait_for_exit()
+
+
 def test_one_instance_runs_per_folder(lab):
     program = start_test_card(lab)
     first = program.process

@@ -1,6 +1,7 @@
 #include "platform/desktop/sdl/desk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <SDL.h>
 
 #include "platform/desktop/sdl/input.h"
+#include "platform/desktop/sdl/queue.h"
 
 namespace ovx {
 namespace {
@@ -34,7 +36,9 @@ Orders orders;
 std::vector<uint16_t> next_picture;
 
 std::thread thread;
+std::promise<void> thread_done;  // it has ended, or has been lost
 bool watched;
+std::atomic<bool> lost;
 
 bool driver_is(std::string_view name) { return name == SDL_GetCurrentVideoDriver(); }
 
@@ -152,12 +156,31 @@ bool start_video() {
     return true;
 }
 
+// When the X server goes away, Xlib ends the process as soon as this returns, and what the user has not saved would be
+// gone. So it never returns, and the program is closed as if by the user.
+[[noreturn]] int on_server_lost(void*) {
+    lost = true;
+    post_to_main_window(WM_CLOSE);
+    thread_done.set_value();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void outlive_x_server() {
+    using Installer = void* (*)(int (*handler)(void*));
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (!xlib) return;
+    if (void* install = SDL_LoadFunction(xlib, "XSetIOErrorHandler"))
+        reinterpret_cast<Installer>(install)(on_server_lost);
+    SDL_UnloadObject(xlib);
+}
+
 void run_desk(const char* title, int width, int height, std::promise<bool> opened) {
     {
         DeskWindow window(width, height);
         if (start_video() && window.open(title)) {
             watched = !driver_shows_nothing();
             if (watched) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+            if (driver_is("x11")) outlive_x_server();
             opened.set_value(true);
             window.run();
         } else {
@@ -169,6 +192,7 @@ void run_desk(const char* title, int width, int height, std::promise<bool> opene
         if (SDL_WasInit(part)) SDL_QuitSubSystem(part);
     }
     SDL_TLSCleanup();
+    thread_done.set_value();
 }
 
 template <class Change>
@@ -183,7 +207,9 @@ void give_order(Change change) {
 }  // namespace
 
 bool desk_open(const char* title, int width, int height) {
+    if (lost) return false;
     orders = {};
+    thread_done = {};
     std::promise<bool> opened;
     std::future<bool> result = opened.get_future();
     thread = std::thread(run_desk, title, width, height, std::move(opened));
@@ -195,9 +221,16 @@ bool desk_open(const char* title, int width, int height) {
 void desk_close() {
     if (!thread.joinable()) return;
     give_order([] { orders.close = true; });
-    thread.join();
+    thread_done.get_future().wait();
+    if (lost) {
+        thread.detach();
+    } else {
+        thread.join();
+    }
     watched = false;
 }
+
+bool desk_was_lost() { return lost; }
 
 bool desk_is_watched() { return watched; }
 

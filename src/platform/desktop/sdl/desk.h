@@ -13,6 +13,9 @@ namespace ovx {
 bool desk_open(const char* title, int width, int height);
 void desk_close();
 
+// The display server has gone away, and SDL must not be made to talk to it again.
+bool desk_was_lost();
+
 // False while there is no window, or only one that nobody can see.
 bool desk_is_watched();
 

@@ -70,7 +70,7 @@ Device::~Device() {
     clear_messages();
     instance_release();
     shown_pixels.clear();
-    SDL_Quit();
+    if (!desk_was_lost()) SDL_Quit();
     for (size_t i = 0; i < end_signals.size(); ++i) std::signal(end_signals[i], previous_handlers[i]);
 }
 
