@@ -79,12 +79,16 @@ void pacing_step(FrameRunner run_frame) {
 }
 
 void winmain_frame_wait(uint32_t periods) {
-    if (timing_get_count() >= periods) {
-        timing_set_count(0);
-        pacing.frames = 0;
-    } else {
+    uint32_t overslept = 0;
+    if (timing_get_count() < periods) {
         Sleep(timing_ms_until(periods, longest_sleep_ms));
+        const uint32_t passed = timing_get_count();
+        if (passed < periods) return;
+        overslept = passed - periods;
     }
+    // A busy system wakes the program late. That is a lag like any other, or the machine would run slow.
+    timing_set_count(overslept < largest_group ? overslept : 0);
+    pacing.frames = 0;
 }
 
 }  // namespace ovx
