@@ -44,6 +44,7 @@ void pccore_sound_term() {
     hostsound_mute(Mute::busy);
     amd98_term();
     rhythm_term();
+    beep_term();
     fddsound_term();
     sound_destroy();
 }

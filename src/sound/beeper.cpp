@@ -123,6 +123,8 @@ void beep_set_rate(uint32_t rate) {
     beep_config.volume = 2;
 }
 
+void beep_term() { beep_config = {}; }
+
 void beep_set_volume(uint32_t volume) {
     const SoundLock lock;
     beep_config.volume = static_cast<int32_t>(volume & 3);

@@ -41,7 +41,10 @@ inline bool is_valid(const BeepState& s) { return s.edge_count <= s.edges.size()
 
 inline BeepState beeper;
 
+// With the sound stream.
 void beep_set_rate(uint32_t rate);
+void beep_term();
+
 void beep_update_clock();
 void beep_reset();
 
