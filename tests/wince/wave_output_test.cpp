@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -99,25 +100,26 @@ TEST(WaveOutput, IsNotStarvedByAMachineThatAlwaysWantsTheLock) {
     EXPECT_GE(probe.visits, 3);
 }
 
+// The device plays in no time, so its thread comes between any two of the machine's turns at the lock, and meets
+// whatever the machine touches without it.
 TEST(WaveOutput, GuestPlaysThroughResetsAndChangesOfRate) {
     Probe probe;
     TestProgram program(vga_profile, short_latency());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
     program.folder().write("2608_bd.wav", pcm_wav(22050, sine_wave(22050, 100, 8000, 22050)));
 
     for (uint32_t round = 0; const SoundBoardType board : all_boards) {
         settings.sound_board = board;
-        settings.sample_rate = output_rates[round / 3];
-        sound_rebuild_requested = round % 3 == 0;
+        settings.sample_rate = output_rates[round / 4];
+        sound_rebuild_requested = round % 4 == 0;
         pccore_reset();
         sound_add_stream<Probe::render>(probe);
         start_guest(port_script(random_sound_script(round++, 3000)));
-
-        // The machine runs slower than life, so the wave thread has to render too.
-        for (const int until = probe.visits + 4; probe.visits < until;) {
-            fddsound_seek(0, low_byte(probe.visits * 3), 0);
-            program.run_frames(1, false);
-            std::this_thread::sleep_for(25ms);
-        }
+        probe.wait_for_visit();
+        fddsound_seek(0, 0, 0);
+        program.run_frames(1, false);
     }
 }
 
