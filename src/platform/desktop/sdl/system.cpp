@@ -62,6 +62,9 @@ Device::Device(const DeviceModel& model) {
     frame_buffer = {model.screen_width, model.screen_height, {}};
     frame_buffer.pixels.resize(size_t{1} * model.screen_width * model.screen_height);
     catch_end_signals();
+
+    // A write past the file size limit is to fail as on a full disk, and not to end the program with data unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Device::~Device() {
