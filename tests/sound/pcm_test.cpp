@@ -105,7 +105,7 @@ TEST(Adpcm, MemoryReadsBackTwoBytesLate) {
     for (const int control2 : {0x00, 0x02}) {
         const TestMachine machine(with_board(speak));
         Bytes written(64), read;
-        std::ranges::generate(written, [byte = 1]() mutable { return low_byte(byte = byte * 5 + 3); });
+        std::ranges::generate(written, [byte = 1U]() mutable { return low_byte(byte = byte * 5 + 3); });
         upload_adpcm(written, control2);
         second_bank.write(0x00, 0x20);
         for (size_t i = 0; i < written.size() + 2; ++i) read.push_back(second_bank.read(0x08));
