@@ -11,7 +11,7 @@ void cpu_reset();
 void cpu_shutdown_reset();  // keeps the CPU type, the ROM bank and the clock
 void cpu_set_reset_vector();
 
-// Runs until the slice's remaining clocks are used up.
+// Runs until the slice's remaining clocks are used up; but only one instruction while the guest is single-stepping.
 void cpu_execute();
 
 // Runs one instruction, whatever the remaining clocks.

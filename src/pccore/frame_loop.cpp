@@ -29,6 +29,7 @@ void run_slice() {
     pic_dispatch();
     if (std::exchange(cpu.reset_request, 0)) cpu_shutdown_reset();
     if (cpu.remaining_clocks > 0) cpu_execute();
+    event_end_slice();  // a single step leaves the rest of its slice unspent, and that time has not passed
     event_progress();
 }
 

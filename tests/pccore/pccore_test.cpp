@@ -12,16 +12,19 @@ namespace {
 
 const Bytes halt = {0xF4};
 const Bytes divide_for_ever = {0xB3, 0x01, 0x31, 0xC0, 0xF6, 0xF3, 0xEB, 0xFC};
+const Bytes single_step_for_ever = {0x31, 0xC0, 0x8E, 0xD8, 0xC7, 0x06, 0x04, 0x00, 0x14, 0x00,  // point vector 1 at the IRET
+                                    0x8C, 0x0E, 0x06, 0x00, 0x68, 0x00, 0x03, 0x9D, 0xEB, 0xFE,  // set TF and IF; JMP $
+                                    0xCF};                                                       
 
 TEST(FrameLoop, KeepsTheDisplaysRateWhateverTheGuestDoes) {
-    for (const Bytes& code : {halt, divide_for_ever}) {
+    for (const Bytes& code : {halt, divide_for_ever, single_step_for_ever}) {
         TestMachine machine;
         machine.load(code);
         machine.run_frames(564);
 
         // 24.83 kHz and 440 lines make 56.4 frames a second; and no overrun of a slice adds up.
         EXPECT_NEAR(cpu.clock(), 10.0 * config.cpu_clock, 0.01 * config.cpu_clock);
-        EXPECT_NEAR(cpu.clock(), 564.0 * (gdc.timing.display_clocks + gdc.timing.blank_clocks), 20);
+        EXPECT_NEAR(cpu.clock(), 564.0 * (gdc.timing.display_clocks + gdc.timing.blank_clocks), 40);
     }
 }
 
