@@ -1,6 +1,7 @@
 // The power-on sequence, and the re-initialisation that follows it or the initial test program.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "bios/crt.h"
 #include "bios/disk.h"
@@ -64,13 +65,13 @@ void bios_init_ports() {
 
 void bios_clear_memory() {
     using namespace address;
-    std::ranges::fill(guest_bytes(0, text_vram), 0);
-    std::ranges::fill(guest_bytes(high_memory, font - high_memory), 0);
+    std::memset(&guest_memory[0], 0, text_vram);
+    std::memset(&guest_memory[high_memory], 0, font - high_memory);
     std::fill_n(cpu.extended_memory, cpu.extended_size, 0);
     bios_clear_text_vram(' ', white_text);
     for (const uint32_t plane : planes) {
-        std::ranges::fill(guest_bytes(plane, plane_size), 0);
-        std::ranges::fill(guest_bytes(second_bank + plane, plane_size), 0);
+        std::memset(&guest_memory[plane], 0, plane_size);
+        std::memset(&guest_memory[second_bank + plane], 0, plane_size);
     }
     display.graphics_flags |= layer_flag::rebuild_all;
 }

@@ -1,6 +1,6 @@
 #include "pccore/pccore.h"
 
-#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "bios/crt.h"
@@ -39,8 +39,8 @@ namespace {
 // Of the character generator, only the first 32 KB are cleared; the glyphs stay.
 void clear_guest_memory() {
     using namespace address;
-    std::ranges::fill(guest_bytes(0, font + 0x8000), 0);
-    for (const uint32_t plane : planes) std::ranges::fill(guest_bytes(second_bank + plane, plane_size), 0);
+    std::memset(&guest_memory[0], 0, font + 0x8000);
+    for (const uint32_t plane : planes) std::memset(&guest_memory[second_bank + plane], 0, plane_size);
 }
 
 void load_memory_switches() {

@@ -22,9 +22,9 @@ constexpr const char* model_names[] = {"VX", "VM", "EPSON"};
 static_assert(std::size(boards) == HostileMachine::sound_boards && std::size(model_names) == HostileMachine::models);
 
 void choose_switches(EmulatorSettings& chosen, uint16_t flips) {
-    for (bool* option : {&chosen.floppy_144, &chosen.seek_sound, &chosen.draw_at_vsync, &chosen.raster_palette,
-                         &chosen.upd72020, &chosen.sixteen_colours, &chosen.skipline, &chosen.mouse_rapid,
-                         &chosen.calendar_follows_host}) {
+    for (bool* option :
+         {&chosen.floppy_144, &chosen.seek_sound, &chosen.draw_at_vsync, &chosen.raster_palette, &chosen.upd72020,
+          &chosen.sixteen_colours, &chosen.skipline, &chosen.mouse_rapid, &chosen.calendar_follows_host}) {
         *option ^= flips & 1;
         flips >>= 1;
     }

@@ -1,6 +1,7 @@
 #include "sound/chips/adpcmb.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "common/bytes.h"
@@ -189,7 +190,7 @@ void adpcmb_set_volume(uint32_t volume) { adpcmb_config.volume = static_cast<int
 
 void adpcmb_reset(AdpcmbState& state) {
     const SoundLock lock;
-    std::ranges::fill(bytes_of(state), 0);
+    std::memset(&state, 0, sizeof state);
     state.step_size = min_step_size;
     state.registers[adpcmb_reg::stop] = 2;
     state.registers[adpcmb_reg::limit] = state.registers[adpcmb_reg::limit + 1] = 0xFF;

@@ -1,6 +1,7 @@
 #include "sound/chips/pcm86.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "common/bytes.h"
@@ -330,7 +331,7 @@ void pcm86_set_volume(uint32_t volume) {
 
 void pcm86_reset() {
     const SoundLock lock;
-    std::ranges::fill(bytes_of(pcm86), 0);
+    std::memset(&pcm86, 0, sizeof pcm86);
     pcm86.irq_threshold = threshold_unit;
     set_format(dac::after_reset);
     pcm86_update();
