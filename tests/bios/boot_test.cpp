@@ -183,6 +183,23 @@ TEST(Boot, PassesOverADiskThatTheDriveCannotRead) {
     EXPECT_EQ(ioport_in8(0xBE) & 1, 1) << "the 1 MB interface is selected again";
 }
 
+TEST(Boot, LoadsTheSectorForAProgramThatStartsItItself) {
+    BootedMachine machine;
+    insert(machine.folder(), 0, "a.fdi", fdi_image(boot_code(1)));
+    machine.load(Bytes{0x9A, 0xEC, 0x27, 0x80, 0xFD, 0xF4});  // call FD80:27EC; hlt
+    cpu.sp() = 0x8000;                                        // below where the sector goes
+    ASSERT_TRUE(machine.run_to_halt());
+    EXPECT_EQ(cpu.cs(), TestMachine::code_segment);
+    EXPECT_EQ(peek(0x1FC00, 1000), slice(boot_code(1), 0, 1000));
+}
+
+TEST(Boot, ShowsAParityErrorAtAnNmi) {
+    BootedMachine machine;
+    machine.call(0x02, {});
+    EXPECT_TRUE(screen_text().starts_with("PARITY ERROR - BASE MEMORY "));
+    EXPECT_EQ(guest_memory[0xA2000], 0x43);
+}
+
 TEST(Boot, CallsExpansionRomsInThreePasses) {
     TestMachine machine;
 
@@ -298,6 +315,17 @@ TEST(InitialTest, AKeyStartsAtOnceAndDoesNotReachTheGuest) {
     type(machine, {key_return});
     EXPECT_TRUE(machine.run_to_halt(5));
     EXPECT_EQ(guest_memory[0x528], 0);
+}
+
+TEST(InitialTest, RunsWhenAnInterruptHandlerRestartsTheMachine) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.run_to_halt());
+    poke(0x09 * 4, words({0, 0xFFFF}));
+    machine.load(Bytes{0xFB, 0xF4});  // sti; hlt
+    type(machine, {key_a});
+    ASSERT_TRUE(shows("Initial test"));
+    ASSERT_TRUE(machine.run_to_halt(frames_in_3_seconds));
+    EXPECT_TRUE(shows(insert_disk));
 }
 
 TEST(InitialTest, SetsDipSwitchesAndRestarts) {

@@ -111,6 +111,11 @@ hook_interrupts:
         mov     [ss:old_masks], ax
         outb    PIC_SLAVE_MASK, 0FFh
         outb    PIC_MASTER_MASK, 0FFh & ~(IRQ_KEYBOARD | IRQ_VSYNC)
+        mov     cx, PIC_LEVELS          ; a handler that restarted the machine has left its level in service
+.end_level:
+        outb    PIC_SLAVE, PIC_EOI
+        out     PIC_MASTER, al
+        loop    .end_level
         sti
         ret
 
