@@ -94,14 +94,10 @@ GdcFigure arc_figure(const FigureBlock& block) {
 }
 
 GdcFigure character_figure(const FigureBlock& block) {
-    constexpr int standard_count = 7;
+    constexpr int standard_size = 8;
     const bool is_sized = block.length != 0;
-    return {block.with_direction(gdc_figure::character),
-            count(is_sized ? block.height - 1 : standard_count),
-            count(is_sized ? block.length : standard_count),
-            0,
-            no_count,
-            no_count};
+    const int width = is_sized ? block.length : standard_size, height = is_sized ? block.height : standard_size;
+    return {block.with_direction(gdc_figure::character), count(height - 1), count(width), 0, no_count, no_count};
 }
 
 // Leaves the GDC as its own figure command would have.

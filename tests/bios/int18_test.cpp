@@ -219,6 +219,17 @@ TEST(GraphicsBios, ShowsTheChosenAreaAndPageAtEitherClock) {
     }
 }
 
+TEST(GraphicsBios, ChoosesTheDrawingPeriodInBasicGraphicsModeOnly) {
+    for (const bool is_basic : {false, true}) {
+        EmulatorSettings chosen;
+        set_bits(chosen.dip_switches[0], 0x80, is_basic);
+        BootedMachine machine(chosen);
+        machine.call(0x18, {.ax = 0x4A00, .cx = 0x1200});
+        EXPECT_EQ(gdc.slave.sync.p[0], is_basic ? 0x12 : 0x06);
+        EXPECT_EQ(guest_memory[0x54D] & 0x08, is_basic ? 0 : 0x08);
+    }
+}
+
 struct Figure {
     uint8_t type = 0, direction = 0;
     uint16_t x1 = 8, y1 = 0, x2 = 0, y2 = 0, length = 0, skipped = 0, radius = 0;
@@ -254,6 +265,9 @@ TEST(GraphicsBios, DrawsFigures) {
         {0x4900,
          {.direction = 2, .y1 = 1, .length = 8, .pattern = {0, 0, 0, 0, 0, 0, 0xC1, 0x83}},
          {0xC1, 0x83, 0, 0, 0}},
+        {0x4900,
+         {.direction = 2, .y1 = 7, .pattern = {0xFF, 0x81, 0x01, 0x80, 0x18, 0, 0, 0}},
+         {0xFF, 0x81, 0x01, 0x80, 0x18}},
     };
     for (const auto& c : cases) {
         BootedMachine machine;
