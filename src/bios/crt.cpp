@@ -141,7 +141,7 @@ void bios_crt_set_cursor_blink(bool steady) {
 void bios_crt_show_cursor(bool shown) {
     gdc_flush(Gdc::master);
     const uint8_t form = work::last_row_line | (shown ? GdcCursorForm::cursor_on : 0);
-    if (std::exchange(gdc.master.cursor_form.p[0], form) != form) {
+    if (std::exchange(gdc.master.cursor_form.p[0], form) != form || shown) {
         display.text_flags |= layer_flag::settings_changed | layer_flag::rebuild_text;
     }
 }
