@@ -20,6 +20,7 @@ public:
     // Boots from a disk that halts. There are two floppies, a hard disk and rhythm samples.
     explicit HostileMachine(FuzzInput& input);
 
+    TestMachine& machine() { return *machine_; }
     void load(std::span<const uint8_t> code) { machine_->load(code); }
 
     // Draws it, and takes the sound. Does nothing once the run has had its share of frames.
