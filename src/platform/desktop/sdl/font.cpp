@@ -10,25 +10,41 @@ namespace ovx {
 namespace {
 
 // Unifont is drawn on a grid of 16 pixels, and is only crisp at multiples of that.
-constexpr const char* grid_family = "Unifont-JP";
 constexpr int grid_size = 16;
-constexpr const char* fixed_family = "VL Gothic";
-constexpr const char* proportional_family = "VL PGothic";
 
 constexpr char16_t yen_sign = u'\u00A5';
-constexpr FcChar32 sample_kanji = u'\u6F22';
+constexpr char16_t sample_kanji = u'\u6F22';
 
-using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
-
-Pattern best_match(const char* family, bool japanese) {
+FontFile best_match(FcConfig* catalogue, const char* family, bool japanese) {
+    using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
     const auto text = [](const char* string) { return reinterpret_cast<const FcChar8*>(string); };
     const Pattern wanted(FcPatternCreate(), FcPatternDestroy);
     FcPatternAddString(wanted.get(), FC_FAMILY, text(family));
     if (japanese) FcPatternAddString(wanted.get(), FC_LANG, text("ja"));
-    FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+    FcConfigSubstitute(catalogue, wanted.get(), FcMatchPattern);
     FcDefaultSubstitute(wanted.get());
+
     FcResult result{};
-    return {FcFontMatch(nullptr, wanted.get(), &result), FcPatternDestroy};
+    const Pattern match(FcFontMatch(catalogue, wanted.get(), &result), FcPatternDestroy);
+    FcChar8* path = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch) return {};
+    FontFile file{reinterpret_cast<const char*>(path), 0, japanese};
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &file.index);
+    return file;
+}
+
+struct FontFiles {
+    FontFile grid, fixed, proportional, latin;
+};
+
+// All at once, so that the catalogue of the desktop's fonts is loaded only once, and need not be kept.
+FontFiles find_font_files() {
+    const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> catalogue(FcInitLoadConfigAndFonts(), FcConfigDestroy);
+    if (!catalogue) return {};
+    return {.grid = best_match(catalogue.get(), "Unifont-JP", true),
+            .fixed = best_match(catalogue.get(), "VL Gothic", true),
+            .proportional = best_match(catalogue.get(), "VL PGothic", true),
+            .latin = best_match(catalogue.get(), "sans-serif", false)};
 }
 
 void warn_of_missing_font() {
@@ -79,27 +95,23 @@ std::unique_ptr<Font> Font::create(int height, bool bold, bool fixed_pitch) {
     // The desktop's proportional letters are broader than the handheld's, whose labels they have to fit.
     font->em_ = fixed_pitch ? height : std::max(height * 3 / 4, std::min(height, 12));
 
-    if (fixed_pitch && height % grid_size == 0) font->add_face(grid_family, true);
-    font->add_face(fixed_pitch ? fixed_family : proportional_family, true);
+    static const FontFiles files = find_font_files();
+    if (fixed_pitch && height % grid_size == 0) font->add_face(files.grid);
+    font->add_face(fixed_pitch ? files.fixed : files.proportional);
     if (!font->faces_.empty()) return font;
 
     // Menus can do with Latin letters. A fixed font is asked for to make kanji from, and must not give blanks.
     warn_of_missing_font();
-    if (fixed_pitch || !font->add_face("sans-serif", false)) return nullptr;
+    if (fixed_pitch || !font->add_face(files.latin)) return nullptr;
     return font;
 }
 
-bool Font::add_face(const char* family, bool japanese) {
-    const Pattern match = best_match(family, japanese);
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return false;
-    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-
+bool Font::add_face(const FontFile& file) {
     FT_Face opened = nullptr;
-    if (FT_New_Face(library_.get(), reinterpret_cast<const char*>(file), index, &opened) != 0) return false;
+    if (FT_New_Face(library_.get(), file.path.c_str(), file.index, &opened) != 0) return false;
     Face face(opened, FT_Done_Face);
-    if (FT_Set_Pixel_Sizes(opened, 0, em_) != 0 || (japanese && !FT_Get_Char_Index(opened, sample_kanji))) return false;
+    if (FT_Set_Pixel_Sizes(opened, 0, em_) != 0) return false;
+    if (file.needs_kanji && !FT_Get_Char_Index(opened, sample_kanji)) return false;
     faces_.push_back(std::move(face));
     return true;
 }
@@ -153,9 +165,3 @@ int Font::draw(std::u16string_view text, const std::function<void(int x, int y)>
 }
 
 }  // namespace ovx
-
-// Fontconfig loses a few bytes when it loads its configuration. The leak sanitizer asks these what to overlook.
-// NOLINTBEGIN(bugprone-reserved-identifier)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-// NOLINTEND(bugprone-reserved-identifier)

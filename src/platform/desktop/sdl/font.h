@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,12 @@
 #include "platform/gdi.h"
 
 namespace ovx {
+
+struct FontFile {
+    std::string path;  // empty when the desktop has no font at all
+    int index;         // of the face in the file
+    bool needs_kanji;  // Fontconfig offers its best match even when that has none
+};
 
 struct Font {
 public:
@@ -33,7 +40,7 @@ private:
         int advance;
     };
 
-    bool add_face(const char* family, bool japanese);
+    bool add_face(const FontFile& file);
     FT_GlyphSlot load(char16_t character) const;
     int cell_width(char16_t character) const;
     Spacing spacing(char16_t character, FT_GlyphSlot glyph) const;
