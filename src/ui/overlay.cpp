@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "disk/fdd.h"
 #include "ui/dialog/dialog.h"
 #include "ui/host.h"
 #include "ui/icon_cache.h"
@@ -96,6 +97,9 @@ void overlay_flush(OverlayPainter painter) {
 }
 
 void overlay_modal_loop() {
+    // Emulated time stops, and with it the write-back of a cached floppy track.
+    fdd_flush();
+
     // One round of messages can close the dialog and open the menu, which must not keep the machine waiting.
     const uint32_t opening = openings;
     while (overlay_is_open() && openings == opening && winmain_wait_ms(modal_poll_ms)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "disk/fdd.h"
+#include "machine/peripherals.h"
 #include "support/disk_images.h"
 #include "ui/user.h"
 
@@ -107,6 +108,21 @@ TEST(FileSelector, GivesTheImageToTheDriveOfTheMenu) {
     choose({"HDD", "SASI2", "Remove"});
     EXPECT_STREQ(fdd_get_drive(1)->path.data(), "");
     EXPECT_STREQ(settings.hdd_image[1].data(), "");
+}
+
+TEST(FileSelector, WhatTheGuestHasWrittenIsInTheImageWhileTheUserChooses) {
+    const TestProgram program;
+    const std::string image = program.folder().write("a.d88", d88_image({}));
+    ASSERT_EQ(fdd_open(0, image.c_str(), FloppyType::by_extension, false), 0);
+    fdc.unit = fdc.head = 0;
+    fdc.mf = fdc_recording::mfm;
+    fdc.id = {0, 0, 1, 3};
+    fdc.buffer.fill(0x5A);
+    ASSERT_EQ(fdd_write_sector(), 0);
+
+    const auto first_byte = [&] { return d88_contents(program.folder().read("a.d88")).at(0); };
+    ASSERT_EQ(first_byte(), 0);
+    run("", [&] { EXPECT_EQ(first_byte(), 0x5A); });
 }
 
 TEST(FileSelector, WaitEndsWithItsOwnDialogOrWithTheProgram) {
