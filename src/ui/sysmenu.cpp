@@ -112,7 +112,6 @@ constexpr Choice choices[] = {
 
     {command_id::layout, 4, changed::view, [](int i) { return platform_settings.screen_layout == i; },
      [](int i) {
-         overlay_close();  // its base copy is of the old layout
          platform_settings.screen_layout = i;
          hostdisplay_set_layout(i);
      }},

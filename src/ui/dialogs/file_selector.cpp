@@ -7,6 +7,7 @@
 #include "common/recarray.h"
 #include "common/sjis.h"
 #include "disk/diskmedia.h"
+#include "disk/sxsi.h"
 #include "machine/settings.h"
 #include "ui/dialogs/form.h"
 
@@ -187,9 +188,8 @@ void filesel_floppy(uint32_t drive) {
 }
 
 void filesel_hdd(uint8_t drive_code) {
-    constexpr uint8_t scsi_bit = 0x20, unit_mask = 0x0F;
-    const size_t unit = drive_code & unit_mask;
-    if (drive_code & scsi_bit || unit >= settings.hdd_image.size()) return;
+    const size_t unit = sxsi_unit(drive_code);
+    if (sxsi_is_scsi(drive_code) || unit >= settings.hdd_image.size()) return;
     if (const auto path = filesel_run(hard_disk_params, settings.hdd_image[unit].data())) {
         diskmedia_set_hdd_image(drive_code, path->data());
     }
