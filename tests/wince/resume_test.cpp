@@ -21,7 +21,6 @@ constexpr uint32_t mark_address = 0x50000;
 class Resume : public testing::Test {
 protected:
     Resume() {
-        folder.write("font.tmp", "");
         setup.platform.resume = true;
         setup.folder = &folder;
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <utility>
 
+#include "common/bmp.h"
+#include "common/bytes.h"
 #include "cpu/bus.h"
 #include "cpu/memory.h"
 #include "cpu/state.h"
@@ -27,6 +29,17 @@ Window modal_window{[](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
     return 0;
 }};
 
+// Spares the program the drawing of some thousand glyphs at every start.
+Bytes blank_font_cache() {
+    BmpFileHeader file_header;
+    BmpInfoHeader header;
+    bmp_build_info_header(header, {2048, 2048, 1});
+    Bytes file(bmp_build_file_header(&file_header, header), 0xFF);
+    store_le<BmpFileHeader>(file.data(), file_header);
+    store_le<BmpInfoHeader>(&file[sizeof file_header], header);
+    return file;
+}
+
 }  // namespace
 
 void Screenshot::save(const std::string& host_path) const {
@@ -44,7 +57,7 @@ TestProgram::TestProgram(const ScreenProfile& profile, const ProgramSetup& setup
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     folder_->write(program_file, "");
-    if (own_folder_) folder_->write("font.tmp", "");
+    folder_->write("font.tmp", blank_font_cache());
 
     settings = setup.machine;
     platform_settings = setup.platform;

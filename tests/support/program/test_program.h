@@ -39,7 +39,7 @@ struct ProgramSetup {
     EmulatorSettings machine{};
     PlatformSettings platform{};
 
-    // Without one, the program gets a folder of its own, in which it makes no font cache.
+    // Without one, the program gets a folder of its own. Either way the machine's 16-line glyphs are blank.
     const TempFolder* folder = nullptr;
 
     // Runs inside the first modal wait, should start-up have one.
