@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,10 @@ std::vector<Bytes> fuzz_seeds();
 
 // Runs one input. The sanitizers, a time limit and std::abort tell of a finding.
 void fuzz_one(std::span<const uint8_t> input);
+
+inline void require(bool holds) {
+    if (!holds) std::abort();
+}
 
 // Hands out the input from the front; past its end, there are zeros.
 class FuzzInput {

@@ -199,17 +199,11 @@ TEST_F(D88, FormatReplacesOneTrackAndKeepsTheOthers) {
 }
 
 TEST_F(D88, FormatSparesTheFirstTrackBehindAShortTable) {
-    const auto shortened = [](Bytes image) {
-        image.erase(image.begin() + 672, image.begin() + 688);
-        for (uint32_t at = 28; at < 32 + 6 * 4; at += 4)
-            store_le<uint32_t>(&image[at], load_le<uint32_t>(&image[at]) - 16);
-        return image;
-    };
-    insert(shortened(d88_file(tracks)));
+    insert(with_short_d88_table(d88_file(tracks)));
     EXPECT_EQ(driver.format_at({1, 0, 8, 3}, 1), FloppyDriver::ok);
     EXPECT_EQ(driver.format_at({80, 0, 8, 3}, 1), FloppyDriver::not_writable);
     tracks[2] = formatted({1, 0, 8, 3}, 1);
-    EXPECT_EQ(file(), shortened(d88_file(tracks)));
+    EXPECT_EQ(file(), with_short_d88_table(d88_file(tracks)));
 }
 
 TEST_F(D88, FormatOnAFullDiskFailsAndChangesNothing) {

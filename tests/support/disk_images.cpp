@@ -90,6 +90,15 @@ Bytes d88_file(const D88TestTracks& tracks, uint8_t media, bool write_protected)
     return file;
 }
 
+Bytes with_short_d88_table(Bytes file) {
+    constexpr size_t saved = 16, end_of_table = d88_header_size - saved;
+    file.erase(file.begin() + end_of_table, file.begin() + d88_header_size);
+    for (size_t at = 28; at < end_of_table; at += 4) {
+        if (get(file, at, 4) != 0) put(file, at, 4, get(file, at, 4) - saved);
+    }
+    return file;
+}
+
 D88TestTracks parse_d88(const Bytes& file) {
     if (file.size() < d88_header_size) return {};
     const size_t disk_size = get(file, 28, 4);

@@ -51,6 +51,9 @@ using D88TestTracks = std::vector<std::vector<D88TestSector>>;  // by cylinder x
 D88TestTracks d88_tracks(std::span<const uint8_t> contents, const FloppyShape& shape = floppy_1250k);
 Bytes d88_file(const D88TestTracks& tracks, uint8_t media = floppy_1250k.d88_media, bool write_protected = false);
 
+// As older tools wrote it: with 160 entries in the table, not 164.
+Bytes with_short_d88_table(Bytes file);
+
 // Back from a file: its tracks up to the last formatted one, and their sectors' data in order. A file whose offsets or
 // sizes lie gives nothing.
 D88TestTracks parse_d88(const Bytes& file);
