@@ -214,11 +214,8 @@ Outcome format(const Request& request) {
     if (!parameters.exist()) return {disk_status::bad_address};
     fdc.sc = parameters.sectors;
 
-    // An image with a fixed layout takes no format and needs none, so that FORMAT goes on to write its file system.
-    if (fdd_get_drive(fdc.unit)->layout == FloppyLayout::uniform) return {disk_status::ok};
-
     if (fdd_format_begin()) return {fdd_media_status};
-    for (uint32_t i = 0; i < parameters.sectors; ++i) {
+    for (uint32_t i = 0; i < parameters.sectors && fdd_format_busy(); ++i) {
         const auto id = bios_read_record<SectorId>(cpu.es(), cpu.bp() + i * uint32_t{sizeof(SectorId)});
         if (fdd_format_sector(id)) return {fdd_media_status};
     }

@@ -54,8 +54,8 @@ int after_format_step(int result) {
     return result;
 }
 
-// A uniform image has no way to hold a track of another shape.
-int refuse_format(FloppyDrive&) { return fdd_fail(floppy_status::not_writable); }
+// A uniform image has all its sectors already. A program that prepares its own disk must go on to write them.
+int skip_format(FloppyDrive&) { return fdd_succeed(); }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ int fdd_seek() {
     return result;
 }
 
-int fdd_format_begin() { return dispatch(refuse_format, d88_format_begin); }
+int fdd_format_begin() { return dispatch(skip_format, d88_format_begin); }
 int fdd_format_sector(SectorId id) { return after_format_step(d88_format_sector(selected_drive(), id)); }
 int fdd_format_end() { return after_format_step(d88_format_commit(selected_drive())); }
 bool fdd_format_busy() { return d88_format_busy(selected_drive()); }

@@ -21,7 +21,8 @@ int fdd_read_id();
 int fdd_read_sector();  // into `fdc.buffer`, with its size in `fdc.data_left`
 int fdd_write_sector();
 
-// A track is stored with its `fdc.sc`th sector, or with those given so far when the format is ended early.
+// A track is stored with its `fdc.sc`th sector, or with those given so far when the format is ended early. On an image
+// with a fixed layout, the format is over as soon as it has begun, and has changed nothing.
 int fdd_format_begin();
 int fdd_format_sector(SectorId id);
 int fdd_format_end();

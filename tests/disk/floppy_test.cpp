@@ -92,7 +92,7 @@ TEST(Floppy, WriteThatCannotReachTheFileFailsAndLeavesItWhole) {
             }
             EXPECT_EQ(driver.write({40, 0, 1, 3}, Bytes(1024, 1)),
                       trouble <= read_only_file ? FloppyDriver::not_writable : FloppyDriver::no_data);
-            if (trouble != shrunk) {
+            if (trouble <= read_only_file || (format.image == d88_image && trouble != shrunk)) {
                 EXPECT_EQ(driver.format({40, 0, 9, 3}, 0), FloppyDriver::not_writable);
             }
             limit.reset();
@@ -141,14 +141,15 @@ TEST(Floppy, ChoosesTheFormatByRequestExtensionAndSize) {
     EXPECT_FALSE(fdd_has_image(0));
 }
 
-TEST(Floppy, UniformImageGivesEachIdOnceAndCannotBeFormatted) {
+TEST(Floppy, UniformImageGivesEachIdOnceAndTakesAFormatWithoutChanging) {
     const TestMachine machine;
     insert(machine.folder().write("a.fdi", fdi_image({})));
     const FloppyDriver driver;
     driver.seek(2);
     for (uint8_t r = 1; r <= 8; ++r) EXPECT_EQ(driver.command({0x4A, 4}), (Bytes{4, 0, 0, 2, 1, r, 3}));
     EXPECT_EQ(driver.command({0x4A, 4})[1], 0x01);
-    EXPECT_EQ(driver.format({2, 0, 8, 3}, 0xE5), FloppyDriver::not_writable);
+    EXPECT_EQ(driver.format({2, 0, 8, 3}, 0xE5), FloppyDriver::ok);
+    EXPECT_EQ(machine.folder().read("a.fdi"), fdi_image({}));
 }
 
 TEST(Floppy, ChangeLeavesTheDriveEmptyForTwentyFrames) {

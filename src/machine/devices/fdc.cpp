@@ -159,6 +159,11 @@ void fdc_cmd_write_data() {
     }
 }
 
+void await_sector_id() {
+    if (!fdd_format_busy()) return fdc_end_normal();
+    start_execution(FdcPhase::receiving, sizeof(SectorId));
+}
+
 void begin_format() {
     select_unit();
     fdc.id.n = fdc.parameters[1];
@@ -167,15 +172,14 @@ void begin_format() {
     fdc.fill = fdc.parameters[4];
     if (!fdc_check_drive(true)) return;
     if (fdd_format_begin() != 0) return fail(fdc_result::not_writable);
-    start_execution(FdcPhase::receiving, sizeof(SectorId));
+    await_sector_id();
 }
 
 void format_sector() {
     int failed = fdd_format_sector(load_le<SectorId>(fdc.buffer.data()));
     if (!failed && fdc.terminal_count && fdd_format_busy()) failed = fdd_format_end();
     if (failed) return fail(fdc_result::not_writable);
-    if (!fdd_format_busy()) return fdc_end_normal();
-    start_execution(FdcPhase::receiving, sizeof(SectorId));
+    await_sector_id();
 }
 
 void fdc_cmd_format_track() {
