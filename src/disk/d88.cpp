@@ -29,6 +29,12 @@ bool is_disk_size_false(const FloppyDrive& drive, uint32_t file_size) {
            });
 }
 
+// Sizes are known only to 32 bits, and a format would cut a longer file to what they say.
+bool is_longer_than(HostFileHandle file, uint32_t size) {
+    std::array<uint8_t, 1> byte;
+    return hostfile_read_at(file, size, byte);
+}
+
 bool d88_check_sector_mode(const FloppyDrive& drive, const D88Sector& sector) {
     return (drive.d88.is_three_mode() ? sector.header.mode_144 : 0) == fdc.mode_144[fdc.unit];
 }
@@ -132,14 +138,14 @@ int d88_write_sector(FloppyDrive& drive) {
 
 int d88_read_header(FloppyDrive& drive, HostFileHandle file) {
     D88Header header;
-    if (!hostfile_read_at(file, 0, bytes_of(header))) return 1;
+    const uint32_t file_size = hostfile_get_size(file);
+    if (!hostfile_read_at(file, 0, bytes_of(header)) || is_longer_than(file, file_size)) return 1;
 
     drive.d88 = header;
     drive.d88_tracks = short_table_entries;
     if (std::ranges::count(table_of(drive), header_size_with(short_table_entries)) == 0) {
         drive.d88_tracks = header.track_offsets.size();
     }
-    const uint32_t file_size = hostfile_get_size(file);
     if (is_disk_size_false(drive, file_size)) drive.d88.disk_size = file_size;
     return 0;
 }

@@ -16,6 +16,7 @@ struct D88TrackCache {
     const FloppyDrive* drive;  // null while the cache is empty
     uint32_t index;
     uint32_t file_offset, size;
+    uint32_t file_size;  // when the track was read
     Changes changes;
     uint32_t waiting_since;  // CPU clock
     D88Track track;
@@ -48,16 +49,17 @@ int d88_read_track(const FloppyDrive& drive, uint32_t index) {
     const ScopedFile file(hostfile_open_read(drive.path.data()));
     if (!file.is_open() || !hostfile_read_at(file, offset, cache.bytes())) return 1;
 
+    cache.file_size = hostfile_get_size(file);
     cache.drive = &drive;
     cache.index = index;
     index_sectors();
     return 0;
 }
 
-// Not open when the image has gone, or has shrunk so that the track is no longer in it.
+// Not open when the image has gone. A file of another size has its tracks in other places, and is left alone.
 ScopedFile open_for_write_back() {
     ScopedFile file(hostfile_open(cache.drive->path.data()));
-    if (file.is_open() && hostfile_get_size(file) < cache.file_offset + cache.size) file.close();
+    if (file.is_open() && hostfile_get_size(file) != cache.file_size) file.close();
     return file;
 }
 

@@ -94,7 +94,7 @@ uint8_t hdimage_read(SxsiDevice& device, uint32_t sector, std::span<uint8_t> buf
 }
 
 uint8_t hdimage_write(SxsiDevice& device, uint32_t sector, std::span<const uint8_t> bytes) {
-    // A deleted file would still take writes through its open handle, and lose them.
+    // The open handle would follow a file that has been moved away, where the next start will not look for it.
     if (hostfile_get_attributes(device.path.data()) == file_attribute::missing) sxsi_close_file(device);
     if (const uint8_t status = sxsi_begin_access(device, sector)) return status;
 

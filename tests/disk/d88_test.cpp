@@ -143,6 +143,14 @@ TEST_F(D88, TrackThatCannotBeWrittenBackWaitsUntilItCan) {
     EXPECT_EQ(file(), d88_file(tracks));
 }
 
+TEST_F(D88, WaitingTrackStaysOutOfAFileThatHasTakenTheImagesName) {
+    insert_and_save();
+    const Bytes other_disk = d88_image({});
+    machine.folder().write("a.d88", other_disk);
+    EXPECT_EQ(fdd_flush(), 1);
+    EXPECT_EQ(file(), other_disk);
+}
+
 TEST_F(D88, LossAtEjectIsReportedAndDoesNotReachTheNextDisk) {
     insert_and_save();
     std::filesystem::remove(machine.folder().host_path("a.d88"));
@@ -277,6 +285,13 @@ TEST_F(D88, SectorsOutsideTheirTrackOrFileAreNotFound) {
     EXPECT_EQ(driver.format({2, 1, 4, 1}, 5), FloppyDriver::ok);
     tracks[5] = formatted({2, 1, 4, 1}, 5);
     EXPECT_EQ(file(), d88_file(tracks));
+}
+
+TEST_F(D88, FileBeyond4GigabytesIsRefused) {
+    const Bytes image = d88_file(tracks);
+    const std::string path = machine.folder().write("a.d88", image);
+    std::filesystem::resize_file(machine.folder().host_path("a.d88"), (uint64_t{1} << 32) + image.size());
+    EXPECT_EQ(fdd_open(0, path.c_str(), FloppyType::d88, false), 1);
 }
 
 TEST_F(D88, AnyImageReadsBackWhatItClaimsToHaveFormatted) {

@@ -84,6 +84,10 @@ TEST_F(Sxsi, HardDiskSaysWhenAWriteCannotReachTheFile) {
     };
     EXPECT_EQ(write_to_full_disk(), sxsi_status::write_failed);
 
+    folder.write("copy.hdi", image);
+    fs::rename(folder.host_path("copy.hdi"), file);
+    EXPECT_EQ(sxsi_write(0, 0, sector), sxsi_status::write_failed) << "the open file has been replaced";
+
     fs::rename(file, file + ".away");
     EXPECT_EQ(sxsi_write(0, 0, sector), sxsi_status::not_ready);
     fs::rename(file + ".away", file);

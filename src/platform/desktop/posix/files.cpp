@@ -43,6 +43,12 @@ bool is_free_to_change(const std::string& path) {
     return descriptor >= 0 && close(descriptor) == 0;
 }
 
+// On the handheld an open file can be neither deleted nor replaced. Here it can, and would swallow all that is written.
+bool has_lost_its_name(HANDLE file) {
+    struct stat status;
+    return fstat(descriptor_of(file), &status) == 0 && status.st_nlink == 0;
+}
+
 // Repeats a read or a write until everything is moved or the file ends.
 template <class Byte, class Call>
 BOOL transfer(Call call, HANDLE file, Byte* bytes, DWORD size, DWORD* moved) {
@@ -78,7 +84,8 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* size_read, void*) {
 }
 
 BOOL WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* size_written, void*) {
-    return transfer(write, file, static_cast<const char*>(bytes), size, size_written);
+    *size_written = 0;
+    return !has_lost_its_name(file) && transfer(write, file, static_cast<const char*>(bytes), size, size_written);
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance_low, LONG* distance_high, DWORD origin) {
