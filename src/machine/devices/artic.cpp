@@ -40,11 +40,10 @@ uint32_t artic_get_count() { return (artic.ticks + ticks_since_mark()) & count_m
 // The word at 5Ch is the count's low end, that at 5Eh its high end.
 uint16_t artic_in16(uint16_t port) { return static_cast<uint16_t>(artic_get_count() >> (port & 2 ? 8 : 0)); }
 
-uint32_t artic_update() {
+void artic_update() {
     const uint32_t ticks = ticks_since_mark();
     artic.mark += ticks * half_clocks_per_tick();
     artic.ticks += ticks;
-    return artic.ticks & count_mask;
 }
 
 }  // namespace ovx

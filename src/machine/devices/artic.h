@@ -27,7 +27,7 @@ void artic_bind();
 uint32_t artic_get_count();
 uint16_t artic_in16(uint16_t port);
 
-// Once a frame, so that the mark never falls far behind. Returns the count.
-uint32_t artic_update();
+// Once a frame, so that the mark never falls far behind.
+void artic_update();
 
 }  // namespace ovx
