@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "cpu/state.h"
+#include "disk/fdd.h"
+#include "support/disk_images.h"
 #include "support/program/test_program.h"
+#include "ui/msgbox.h"
 #include "ui/overlay.h"
 #include "wince/hostkey.h"
 
@@ -134,6 +137,29 @@ TEST(MainWindow, MachineIsStillAndSilentInTheBackground) {
     TestProgram::send(WM_ACTIVATE, 1);
     EXPECT_TRUE(runs_a_frame());
     EXPECT_EQ(mute_mask(), 0U);
+}
+
+TEST(MainWindow, SavedSectorDoesNotWaitWhileTheMachineIsStill) {
+    const TestProgram program;
+    const TempFolder& folder = program.folder();
+    ASSERT_EQ(fdd_open(0, folder.write("a.d88", d88_image({})).c_str(), FloppyType::d88, false), 0);
+    const auto save = [](uint8_t byte) {
+        fdc.id = {0, 0, 1, 3};
+        fdc.buffer[0] = byte;
+        EXPECT_EQ(fdd_write_sector(), 0);
+    };
+
+    save(1);
+    TestProgram::send(WM_ACTIVATE, 0);
+    EXPECT_EQ(d88_contents(folder.read("a.d88")).at(0), 1);
+    TestProgram::send(WM_ACTIVATE, 1);
+
+    save(2);
+    program.when_modal([&] {
+        EXPECT_EQ(d88_contents(folder.read("a.d88")).at(0), 2);
+        TestProgram::send(WM_CLOSE);
+    });
+    msgbox_show("", "", msgbox_style::ok);
 }
 
 TEST(MainWindow, ClosingEndsAModalWaitAndOnlyChangedSettingsAreSaved) {
