@@ -235,7 +235,8 @@ private:
             return entry.first.cylinder == last.cylinder && entry.first.head == last.head;
         });
         const uint32_t size = sector_bytes(last.n);
-        const uint32_t stored = std::min({uint32_t{last.r}, 40U, (d88_track_capacity - 1) / (d88_sector_header_size + size)});
+        const uint32_t stored =
+            std::min({uint32_t{last.r}, 40U, (d88_track_capacity - 1) / (d88_sector_header_size + size)});
         for (last.r = 1; last.r <= stored; ++last.r) known_[last] = Bytes(size, fill);
     }
 

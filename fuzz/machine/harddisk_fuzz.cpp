@@ -129,7 +129,8 @@ uint64_t use(const std::string& path, FuzzInput& input) {
     verify(written);
 
     const SxsiGeometry& disk = device.geometry;
-    if (device.type == SxsiDeviceType::hard_disk) return disk.header_size + uint64_t{disk.total_sectors} * disk.sector_size;
+    if (device.type == SxsiDeviceType::hard_disk)
+        return disk.header_size + uint64_t{disk.total_sectors} * disk.sector_size;
     const auto tracks = cdimage_get_tracks(device);
     require(tracks.size() >= 2 && tracks.size() <= 100 && tracks.back().start == disk.total_sectors);
     return 0;
@@ -138,7 +139,9 @@ uint64_t use(const std::string& path, FuzzInput& input) {
 }  // namespace
 
 std::vector<Bytes> fuzz_seeds() {
-    constexpr auto step = [](Step s, uint8_t from_end = 0) { return static_cast<uint8_t>(static_cast<int>(s) | from_end); };
+    constexpr auto step = [](Step s, uint8_t from_end = 0) {
+        return static_cast<uint8_t>(static_cast<int>(s) | from_end);
+    };
     // clang-format off
     const Bytes steps = {step(Step::write), 3, 0, 0, 0, 0, 2,
                          step(Step::format), 17, 0, 0, 0, 0, 0,

@@ -1,5 +1,7 @@
 // INT 1Bh, with the controller's interrupts going through the ROM.
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include "disk/sxsi.h"
 #include "machine/devices/pic.h"
 #include "support/disk_images.h"
+#include "support/file_size_limit.h"
 #include "support/headless/booted_machine.h"
 
 namespace ovx {
@@ -16,6 +19,23 @@ namespace {
 constexpr uint32_t data = BootedMachine::data;
 
 Bytes slice(const Bytes& bytes, size_t start, size_t size) { return {&bytes[start], &bytes[start] + size}; }
+
+enum class Trouble : uint8_t { full_disk, read_only, moved_away };
+
+// Makes the call while the host has trouble with a file, and returns AH.
+uint8_t status_in_trouble(BootedMachine& machine, const std::string& file, Trouble trouble, const Registers& in) {
+    namespace fs = std::filesystem;
+    std::optional<FileSizeLimit> limit;
+    if (trouble == Trouble::full_disk) limit.emplace(100);
+    if (trouble == Trouble::read_only) fs::permissions(file, fs::perms::owner_read);
+    if (trouble == Trouble::moved_away) fs::rename(file, file + ".away");
+    const Registers out = machine.call(0x1B, in);
+    limit.reset();
+    if (trouble == Trouble::moved_away) fs::rename(file + ".away", file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(out.carry);
+    return out.ah();
+}
 
 class FloppyBios : public testing::Test {
 protected:
@@ -116,6 +136,29 @@ TEST_F(FloppyBios, ReportsWhatGoesWrong) {
 
     ioport_out8(0x0A, 0x79);
     EXPECT_EQ(status_of({.ax = 0x1090}), 0x40) << "its interrupt is masked";
+}
+
+TEST_F(FloppyBios, FailsAWriteThatCannotReachTheFileAndKeepsTheEarlierOnes) {
+    const struct {
+        const char* name;
+        Bytes (*image)(std::span<const uint8_t>, const FloppyShape&);
+        uint8_t command, status;
+    } cases[] = {{"a.d88", d88_image, 0x45, 0x70}, {"a.d88", d88_image, 0x4D, 0x70}, {"a.fdi", fdi_image, 0x45, 0xC0}};
+    for (const auto& c : cases) {
+        Bytes saved = contents_for(floppy_1250k);
+        insert(c.name, c.image(saved, floppy_1250k));
+        poke(data, Bytes(1024, 0x77));
+        EXPECT_EQ(status_of({.ax = 0x5590, .bx = 1024, .cx = 0x0302, .dx = 1}), 0);
+        std::fill_n(&saved[floppy_1250k.offset(2, 0, 1)], 1024, 0x77);
+
+        for (const Trouble trouble : {Trouble::full_disk, Trouble::read_only, Trouble::moved_away}) {
+            EXPECT_EQ(status_of({.ax = 0x1090, .cx = 5}), 0);
+            const Registers in{.ax = make_word(0x90, c.command), .bx = 1024, .cx = 0x0305, .dx = 1};
+            EXPECT_EQ(status_in_trouble(machine, machine.folder().host_path(c.name), trouble, in), c.status);
+        }
+        fdd_eject(0);
+        EXPECT_TRUE(machine.folder().read(c.name) == c.image(saved, floppy_1250k)) << c.name;
+    }
 }
 
 TEST_F(FloppyBios, SensesDrivesAndMedia) {
@@ -254,6 +297,17 @@ TEST_F(HardDiskBios, ReadsAndWritesByEitherKindOfAddress) {
     std::ranges::copy(peek(data + 1, 600), contents.begin() + 700 * 256);
     sxsi_close_files();
     EXPECT_EQ(folder.read("a.hdi"), hdi_image(contents, shape));
+}
+
+TEST_F(HardDiskBios, FailsAWriteThatCannotReachTheFile) {
+    const std::pair<Trouble, uint8_t> cases[] = {
+        {Trouble::full_disk, 0x70}, {Trouble::moved_away, 0x60}, {Trouble::read_only, 0x70}};
+    for (const auto& [trouble, status] : cases) {
+        for (const uint16_t ax : {0x0580, 0x0D80}) {
+            EXPECT_EQ(status_in_trouble(machine, folder.host_path("a.hdi"), trouble, {.ax = ax, .bx = 512}), status);
+        }
+    }
+    EXPECT_TRUE(folder.read("a.hdi") == hdi_image(contents, shape));
 }
 
 TEST_F(HardDiskBios, AnswersEveryCommand) {
