@@ -16,6 +16,7 @@
 #include "disk/diskmedia.h"
 #include "machine/devices/keystat.h"
 #include "machine/event.h"
+#include "support/disk_images.h"
 #include "support/headless/booted_machine.h"
 #include "support/headless/dos_redirector.h"
 #include "support/headless/hostile_machine.h"
@@ -174,9 +175,21 @@ private:
 
 // ---- Steps
 
+// As copy protection leaves one: a CRC error, a sector in FM, and one that is shorter than its ID says.
+Bytes protected_disk() {
+    D88TestTracks tracks = d88_tracks(disk_pattern(4096), {1, 4, 1024, floppy_1250k.d88_media, floppy_1250k.fdi_type});
+    tracks[0][0].status = floppy_status::data_crc_error;
+    tracks[0][2].fm = true;
+    tracks[0][3].n = 6;
+    return d88_file(tracks);
+}
+
 class Guest {
 public:
-    explicit Guest(FuzzInput& input) : machine_(input), options_(input.byte()) {}
+    explicit Guest(FuzzInput& input) : machine_(input), options_(input.byte()) {
+        static const Bytes image = protected_disk();
+        diskmedia_insert_fdd(2, machine_.machine().folder().write("odd.d88", image).c_str());
+    }
 
     void run(FuzzInput& input) {
         constexpr int max_steps = 24;
@@ -247,9 +260,7 @@ private:
 
 class Seed {
 public:
-    Seed(size_t model, uint8_t options) : bytes(HostileMachine::configuration(model, model + 1, 0)) {
-        add({0, options});
-    }
+    Seed(size_t model, uint8_t options) : bytes(HostileMachine::configuration(model, model + 1, 0)) { add({options}); }
 
     Seed& add(const Bytes& more) {
         bytes.insert(bytes.end(), more.begin(), more.end());
@@ -268,7 +279,7 @@ public:
     Seed& lio(uint32_t entry, const Bytes& block = {}) { return call(first_lio + entry, {.ax = 0x0100}, block); }
 
     Seed& dos(uint8_t function, std::string_view path, std::string_view name = "A       TXT") {
-        add({host_drive, function, 0x33}).sized(to_bytes(path)).sized(to_bytes(name));
+        add({host_drive, function, 0x37}).sized(to_bytes(path)).sized(to_bytes(name)).sized({'\\'});
         return add(words({2, 20, 0, 0, 0, 0x2300, 0x5F02}));
     }
 
@@ -276,9 +287,10 @@ public:
 };
 
 void add_display_seeds(std::vector<Bytes>& seeds, size_t model) {
-    for (const uint16_t ax : {0x0100, 0x0A04, 0x0E00, 0x0F00, 0x1100, 0x1400, 0x1A00, 0x1B01, 0x4200, 0x4300, 0x4A00}) {
+    for (const uint8_t function : {0x00, 0x01, 0x0A, 0x0E, 0x0F, 0x11, 0x13, 0x14, 0x1A, 0x1B, 0x42, 0x43, 0x4A}) {
         Seed seed(model, 0);
-        seed.add({key, 0x1D, frame}).call(int18, {.ax = ax, .bx = 0x3000, .cx = 0xC000, .dx = 0x7621});
+        seed.add({key, 0x1D, frame})
+            .call(int18, {.ax = make_word(1, function), .bx = 0x3000, .cx = 0xC000, .dx = 0x7621});
         seeds.push_back(seed.varied().add({frame}).bytes);
     }
     for (const uint8_t type : {0, 1, 3, 4}) {
@@ -321,7 +333,9 @@ void add_device_seeds(std::vector<Bytes>& seeds, size_t model) {
             .call(int1b, {.ax = make_word(0x71, command), .bx = 0x200, .cx = 0x200, .dx = 1});
         seeds.push_back(seed.call(fdc_640k, {}).call(stubs, {}).add({frame}).bytes);
     }
+    const Registers weak_sector = {.ax = 0x5692, .bx = 0x400, .cx = 0x0300, .dx = 1};
     Seed seed(model, option::save);
+    seed.call(int1b, weak_sector).call(int1b, weak_sector).varied().call(fdc_1m, {}).call(int1b, {.ax = 0xC493});
     seed.call(int19, {.ax = 0x0107, .cx = 0x0037, .dx = 4}).call(serial, {}).call(int19, {.ax = 0x0400});
     seed.call(int1a, {.ax = 0x3000, .cx = 4}).call(int1c, {.ax = 0x0100}).call(int1c, {.ax = 0x0200, .cx = 1});
     seed.call(int1f, {.ax = 0x9000}, words({0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0x9303, 0, -1, 0, 0x9310, 0}));
@@ -332,8 +346,12 @@ void add_host_drive_seeds(std::vector<Bytes>& seeds, uint8_t options) {
     for (const char* path : {R"(\A.TXT)", R"(\SUB\NEW)", R"(\..\A.TXT)", R"(\SUB/../../B)", "\\\x95\x5C\x8E\xA6"}) {
         for (const uint8_t opening : {0x16, 0x17, 0x2E}) {
             Seed seed(0, options);
-            seed.dos(0x05, path).add({scribble, 9, 0xDD, 5, 0x12, 0, 0, 0, 2}).dos(opening, path).varied();
-            for (const uint8_t function : {0x08, 0x09, 0x21, 0x06, 0x0F, 0x11, 0x13})
+            seed.dos(0x05, path)
+                .add({scribble, 9, 0xDD, 5, 0x12, 0, 0, 0, 2})
+                .dos(opening, path)
+                .varied()
+                .dos(opening, path);
+            for (const uint8_t function : {0x08, 0x09, 0x21, 0x06, 0x0E, 0x0F, 0x11, 0x13, 0x1E})
                 seed.add({host_drive, function, 0});
             seeds.push_back(seed.dos(0x1B, path, "???????????").add({host_drive, 0x1C, 0}).bytes);
         }
