@@ -17,9 +17,9 @@ namespace {
 constexpr uint16_t data_port = 0xE0D0, command_port = 0xE0D2;
 
 // A configuration has these words, a byte each, in place of letters. So it can name no file of the host's.
-constexpr std::string_view words[] = {"dir",   "source", "default", "bank", "drumset",    "amp=",         "note=",
-                                      "pan=",  "keep=",  "strip=",  "env",  "loop",       "tail",         "left",
-                                      "right", "center", "patch",   "sine", "${basedir}", "timidity.cfg", "/more"};
+constexpr std::string_view words[] = {
+    "dir",  "source", "default", "bank",  "drumset", "amp=",  "note=", "pan=",       "keep=",        "strip=", "env",
+    "loop", "tail",   "left",    "right", "center",  "patch", "sine",  "${basedir}", "timidity.cfg", "/more"};
 constexpr uint8_t first_word = 0x80;
 
 std::string spell_out(std::span<const uint8_t> bytes) {

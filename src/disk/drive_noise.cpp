@@ -36,7 +36,7 @@ void load_voice(Voice voice, std::span<const uint8_t> image, uint32_t rate, uint
 
 void fddsound_voice(Voice voice, bool on) {
     const SoundChange change;
-    on ? noises.mixer.voices[voice].start() : noises.mixer.voices[voice].stop();
+    noises.mixer.voices[voice].key(on);
 }
 
 // A click plays to its end.

@@ -47,7 +47,7 @@ struct PcmVoice {
     std::span<const int16_t> rest;  // still to be played; empty while the voice is silent
 
     void start() { rest = sample; }
-    void stop() { rest = {}; }
+    void key(bool on) { rest = sample.first(on ? sample.size() : 0); }
 };
 
 struct PcmVoiceSet {

@@ -80,7 +80,8 @@ public:
 
 constexpr bool sound_is_output_rate(uint32_t rate) { return rate == 11025 || rate == 22050 || rate == 44100; }
 
-// Returns 0, or 1 when nothing will be heard.
+// Returns 0, or 1 when nothing will be heard. Without a wave output there is still a stream, for the sources that
+// play on; with a rate that is not one of the three, there is none.
 int sound_create(uint32_t rate, uint32_t latency_ms);
 void sound_destroy();
 

@@ -143,8 +143,8 @@ int synthmod_read_cfg(Reading& reading, const char* name) {
     SynthDefinitions* table = nullptr;
     for (std::array<char, line_size> line; textfile_read_line(*file, line) == 0;) {
         std::array<char*, max_words> room;
-        if (const Words words = synthmod_tokenize(line.data(), room); words.size() >= 2)
-            read_line(reading, words, table);
+        const Words words = synthmod_tokenize(line.data(), room);
+        if (words.size() >= 2) read_line(reading, words, table);
     }
     reading.open_files.pop_back();
     return 0;

@@ -141,8 +141,8 @@ void synth_note_on(SynthEngine& engine, const SynthChannel& channel, uint8_t not
     for_sounding_voices(engine, channel, [&](SynthVoice& voice) {
         if (channel.mono || voice.note == note) cut_voice(voice);
     });
-    if (SynthVoice* const voice = allocate_voice(engine))
-        synth_start_voice(engine.module, *voice, channel, note, velocity);
+    SynthVoice* const voice = allocate_voice(engine);
+    if (voice) synth_start_voice(engine.module, *voice, channel, note, velocity);
 }
 
 // ---- Controllers

@@ -172,8 +172,9 @@ void synthmod_resample_up(std::span<const int16_t> input, int32_t ratio, std::ve
     for (const int16_t sample : input) {
         output.push_back(static_cast<int16_t>((last * left_over + sample * (unit_ratio - left_over)) >> ratio_bits));
         last = sample;
-        for (left_over += ratio - unit_ratio; left_over >= unit_ratio; left_over -= unit_ratio)
+        for (left_over += ratio - unit_ratio; left_over >= unit_ratio; left_over -= unit_ratio) {
             output.push_back(sample);
+        }
     }
 }
 

@@ -15,8 +15,9 @@ constexpr size_t cut_samples = 20;
 constexpr int envelope_factor_bits = 12, envelope_index_shift = 17;
 const auto envelope_factors = [] {
     std::array<int16_t, 128> factors;
-    for (int i = 0; i < 128; ++i)
+    for (int i = 0; i < 128; ++i) {
         factors[i] = static_cast<int16_t>(std::exp2(envelope_factor_bits + 4 * (i - 127) / 127.0));
+    }
     return factors;
 }();
 

@@ -114,7 +114,6 @@ void board118_config_reset() {
 void board118_config_bind() {
     // A state load resets the board after it has restored the DMA controller.
     attach_dma();
-    cs4231_update();
     sound_add_stream<cs4231_stream_callback>(cs4231, Unheard::plays_on);
 
     ioport_attach_out(selector_port, out_selector);

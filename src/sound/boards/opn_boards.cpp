@@ -97,7 +97,7 @@ void start_chips(std::initializer_list<const OpnWiring*> chips) {
     }
 }
 
-// A board names only the readers in which it differs.
+// Of a chip's four ports. Some boards replace a few of the usual ones.
 struct Readers {
     IoInHandler status, data, status2, data2;
 };

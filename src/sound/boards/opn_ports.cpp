@@ -9,8 +9,8 @@
 namespace ovx {
 namespace {
 
-constexpr uint8_t second_bank_keys = 4;  // the key register numbers its channels 0-2 and 4-6
-constexpr uint8_t clear_flags = 0x80, maskable_flags = 0x1C;
+constexpr uint8_t second_bank_keys = 4;   // the key register numbers its channels 0-2 and 4-6
+constexpr uint8_t maskable_flags = 0x1C;  // without ADPCM memory
 
 // The joystick's lines are active low. Two more buttons, made by the keys, are A and B with rapid fire.
 namespace pad {
@@ -46,14 +46,14 @@ void write_keys(const OpnWiring& wiring, uint8_t value) {
         opn_keyon(wiring.first_channel + code, value);
     } else if (wiring.second_bank != OpnPart::absent && code >= second_bank_keys &&
                code < second_bank_keys + opn_group_size) {
-        opn_keyon(wiring.first_channel + code - 1, value);
+        opn_keyon(wiring.first_channel + opn_group_size + code - second_bank_keys, value);
     }
 }
 
 void write_timers(const OpnWiring& wiring, uint8_t reg, uint8_t value) {
     if (wiring.psg) opn_timer_write(reg, value);
     if (reg == opn_timer_reg::control && wiring.special_mode) {
-        opn_set_special_mode(wiring.first_channel + 2, value & opn_special_modes);
+        opn_set_special_mode(wiring.first_channel + opn_special_channel, value & opn_special_modes);
     }
 }
 
@@ -98,7 +98,7 @@ void opn_write_data2(const OpnWiring& wiring, uint8_t value) {
         opn_write_reg(wiring.first_channel + opn_group_size, reg, value);
     } else if (wiring.status == OpnStatus::adpcm) {
         adpcmb_write_reg(adpcmb, reg, value);
-    } else if (wiring.psg && reg == adpcmb_reg::flag_control && !(value & clear_flags)) {
+    } else if (wiring.psg && reg == adpcmb_reg::flag_control && !(value & adpcmb_clear_flags)) {
         fmboard.status_mask = ~(value & maskable_flags);
     }
 }
@@ -134,8 +134,9 @@ void fmboard_restore_opn(uint32_t group, const OpnRegisterCopy& copy) {
 
     // Downward, so that every block is latched before its frequency takes it.
     for (uint8_t reg = opn_reg::sides + 3; reg >= opn_reg::frequency; --reg) opn_write_reg(group, reg, copy[reg]);
-    for (uint32_t channel = group; channel < group + opn_group_size; ++channel)
+    for (uint32_t channel = group; channel < group + opn_group_size; ++channel) {
         opn_keyon(channel, opn_keys.keys[channel]);
+    }
 }
 
 void fmboard_restore_rhythm(RhythmState& state, const OpnRegisterCopy& copy) {

@@ -20,7 +20,7 @@ constexpr uint8_t stop = 0x01;
 }  // namespace command
 
 constexpr uint8_t byte_wide_memory = 0x02;  // in control 2
-constexpr uint8_t clear_flags = 0x80, maskable_flags = 0x1F;
+constexpr uint8_t maskable_flags = 0x1F;
 
 constexpr uint32_t address_bits = 0x1FFFFF;
 constexpr uint32_t second_code = 0x80000000;
@@ -29,7 +29,6 @@ constexpr uint32_t plane_size = 0x8000;  // one 1-bit chip
 
 constexpr int32_t max_value = 32767, min_step_size = 127, max_step_size = 24000;
 
-constexpr uint32_t chip_rate = 55466;
 constexpr int phase_shift = 11;
 constexpr int32_t whole = 1 << phase_shift;
 constexpr int32_t min_step = 128, max_step = 8 * whole;
@@ -167,7 +166,7 @@ void write_control(AdpcmbState& s, uint8_t value) {
 }
 
 void write_flag_control(AdpcmbState& s, uint8_t value) {
-    if (value & clear_flags) {
+    if (value & adpcmb_clear_flags) {
         s.flags = 0;
     } else {
         s.flag_mask = ~(value & maskable_flags);
@@ -201,7 +200,7 @@ void adpcmb_reset(AdpcmbState& state) {
 
 void adpcmb_update(AdpcmbState& state) {
     const SoundLock lock;
-    state.rate_base = adpcmb_config.rate ? chip_rate * whole / adpcmb_config.rate : 0;
+    state.rate_base = adpcmb_config.rate ? opn_chip_rate * whole / adpcmb_config.rate : 0;
     const uint32_t step = register_pair(state, adpcmb_reg::delta_n) * state.rate_base >> 16;
     state.step = std::max(static_cast<int32_t>(step), min_step);
     state.inverse_step = whole * whole / state.step;
@@ -253,7 +252,11 @@ uint8_t adpcmb_read_data(AdpcmbState& state) {
 
 void adpcmb_stream_callback(AdpcmbState& state, std::span<MixFrame> mix) {
     if (!state.playing) return;
-    state.step <= whole ? render_slow(state, mix) : render_fast(state, mix);
+    if (state.step <= whole) {
+        render_slow(state, mix);
+    } else {
+        render_fast(state, mix);
+    }
     if (!state.playing) state.previous = state.current = state.half = state.phase = 0;
 }
 

@@ -29,6 +29,8 @@ inline constexpr uint8_t flag_control = 0x10;
 inline constexpr uint8_t count = 0x11;
 }  // namespace adpcmb_reg
 
+inline constexpr uint8_t adpcmb_clear_flags = 0x80;  // in the flag control, whose other bits then mask nothing
+
 namespace adpcmb_status {
 inline constexpr uint8_t end_of_sample = 0x04;
 inline constexpr uint8_t ready = 0x08;

@@ -5,7 +5,6 @@
 namespace ovx {
 namespace {
 
-constexpr uint32_t special_channel = 2;  // of each group
 constexpr uint8_t rate_bits = 0x1F;
 
 void load_attack_step(OpnSlot& slot) {
@@ -87,7 +86,8 @@ void tune_slot(OpnSlot& slot, const OpnPitch& pitch) {
 void opn_update_channel(uint32_t number) {
     constexpr uint8_t special_pitch_of_slot[] = {1, 2, 0};
     OpnChannel& channel = opn_mix.channels[number];
-    const bool special = number % opn_group_size == special_channel && opn_keys.special_mode[number / opn_group_size];
+    const bool special =
+        number % opn_group_size == opn_special_channel && opn_keys.special_mode[number / opn_group_size];
     for (size_t i = 0; i < channel.slots.size(); ++i) {
         const bool own_pitch = special && i < std::size(special_pitch_of_slot);
         tune_slot(channel.slots[i], own_pitch ? channel.special_pitches[special_pitch_of_slot[i]] : channel.pitch);
@@ -138,7 +138,7 @@ void write_slot_register(uint32_t number, uint8_t reg, uint8_t value) {
 void write_channel_register(uint32_t group, uint8_t reg, uint8_t value) {
     const uint32_t index = reg & 3;
     OpnChannel& channel = opn_mix.channels[group + index];
-    OpnPitch& special_pitch = opn_mix.channels[group + special_channel].special_pitches[index];
+    OpnPitch& special_pitch = opn_mix.channels[group + opn_special_channel].special_pitches[index];
 
     switch (reg - index) {
         case opn_reg::block: channel.pitch.latch = value; break;
@@ -149,7 +149,7 @@ void write_channel_register(uint32_t group, uint8_t reg, uint8_t value) {
             break;
         case opn_reg::special_frequency:
             set_frequency(special_pitch, value);
-            opn_update_channel(group + special_channel);
+            opn_update_channel(group + opn_special_channel);
             break;
         case opn_reg::algorithm:
             channel.algorithm = value & 7;

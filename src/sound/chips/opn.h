@@ -3,11 +3,11 @@
 // One generator serves every chip of a board: twelve channels, in groups of three that each answer to one bank of
 // registers. It saves nothing but its keys; the board replays its register copies after a state load.
 //
-//   30h  -ddd mmmm  detune, multiple      A0h  frequency number, low byte
-//   40h  -ttt tttt  total level           A4h  --bb bfff  block, frequency number; latched until A0h
-//   50h  kk-a aaaa  key scale, attack     A8h  as A0h and A4h, for the operators of the group's third channel
-//   60h  ---d dddd  decay                 ACh    in the special mode
-//   70h  ---s ssss  sustain rate          B0h  --ff faaa  feedback, algorithm
+//   30h  -ddd mmmm  detune, multiple        A0h  ffff ffff  frequency number, low byte
+//   40h  -ttt tttt  total level             A4h  --bb bfff  block, frequency number; latched until A0h
+//   50h  kk-a aaaa  key scale, attack       A8h  as A0h, for the operators of a third channel in the special mode
+//   60h  ---d dddd  decay                   ACh  as A4h, for the same
+//   70h  ---s ssss  sustain rate            B0h  --ff faaa  feedback, algorithm
 //   80h  llll rrrr  sustain level, release  B4h  lr-- ----  sides
 //   90h  ---- eeee  envelope type
 //
@@ -24,6 +24,8 @@ namespace ovx {
 
 inline constexpr uint32_t opn_channel_count = 12;
 inline constexpr uint32_t opn_group_size = 3;
+inline constexpr uint32_t opn_special_channel = 2;  // of each group
+inline constexpr uint32_t opn_chip_rate = 55466;    // samples a second
 
 namespace opn_reg {
 inline constexpr uint8_t common = 0x20;  // up to 2Fh, for all channels

@@ -16,7 +16,6 @@ constexpr uint8_t detune_by_key_code[4][opn_key_codes] = {
 
 // Detune and envelope rates are given for a chip that makes this many samples a second.
 constexpr double reference_rate = 62399.25;
-constexpr uint32_t chip_rate = 55466;
 
 // The part of a whole attack and of a whole decay that one reference sample covers at rate 4.
 constexpr double slowest_attack = 2.5054619069571668e-6;
@@ -65,7 +64,7 @@ void build_rates(double scale) {
 
 void opn_init_tables(uint32_t rate) {
     const uint32_t halvings = rate == 44100 ? 0 : rate == 22050 ? 1 : 2;
-    const double scale = reference_rate / (chip_rate >> halvings);
+    const double scale = reference_rate / (opn_chip_rate >> halvings);
     opn_tables = {};
     opn_tables.rate_shift = 4 + halvings;
     build_waves();

@@ -40,8 +40,7 @@ void rhythm_update_levels(RhythmState& state) {
 
 void strike(RhythmState& state, uint8_t keys) {
     for (size_t drum = 0; drum < rhythm_drum_count; ++drum) {
-        PcmVoice& voice = state.drums.voices[drum];
-        if (keys >> drum & 1) keys& dump ? voice.stop() : voice.start();
+        if (keys >> drum & 1) state.drums.voices[drum].key(!(keys & dump));
     }
 }
 

@@ -152,8 +152,9 @@ bool midiout_message(PortDevice& head, PortMessage type, PortDeviceBlob* blob) {
         case PortMessage::reset: midiout_panic(device); return true;
         case PortMessage::save: *blob = {{blob_size, blob_tag, {}}, {kept.begin(), kept.end()}}; return true;
         case PortMessage::restore:
-            if (blob->head.size != blob_size || blob->head.tag != blob_tag || blob->payload.size() != kept.size())
+            if (blob->head.size != blob_size || blob->head.tag != blob_tag || blob->payload.size() != kept.size()) {
                 break;
+            }
             std::copy(blob->payload.begin(), blob->payload.end(), kept.begin());
             midiout_restore_channels(device);
             return true;

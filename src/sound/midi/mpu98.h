@@ -44,10 +44,13 @@ inline constexpr uint8_t first_byte = 0x80;  // of either
 
 namespace mpu_switch1 {
 inline constexpr uint8_t playing = 0x01;
+inline constexpr uint8_t midi_thru = 0x10;    // stored only
+inline constexpr uint8_t measure_end = 0x40;  // stored only
 inline constexpr uint8_t conductor = 0x80;
 }  // namespace mpu_switch1
 
 namespace mpu_switch2 {
+inline constexpr uint8_t real_time_input = 0x01;  // stored only
 inline constexpr uint8_t no_timebase = 0x02;
 inline constexpr uint8_t clock_to_host = 0x04;
 }  // namespace mpu_switch2

@@ -201,8 +201,8 @@ void mpu98_state_reset() {
     // The power-on positions.
     mpu98.clock_source = 0;
     mpu98.metronome = 1;
-    mpu98.switches1 = 0x50;
-    mpu98.switches2 = 0x01;
+    mpu98.switches1 = mpu_switch1::midi_thru | mpu_switch1::measure_end;
+    mpu98.switches2 = mpu_switch2::real_time_input;
     mpu98.timebase = 120 / 24;
     mpu98.channel_mask = 0xFFFF;
     set_parameter(parameter::tempo, 100);
