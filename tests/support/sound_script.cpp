@@ -45,6 +45,10 @@ std::vector<PortStep> random_sound_script(uint32_t seed, size_t length) {
         steps.push_back({0x37, low_byte(6 + random() % 2)});
         steps.push_back({0x77, low_byte(0x50 | (random() & 0x06))});
         for (int i = 0; i < 24; ++i) access(0xA46C);
+
+        // MIDI in UART mode: a reset by exclusive message, and a note.
+        steps.push_back({0xE0D2, 0x3F});
+        for (const uint8_t byte : {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x90, 69, 127}) steps.push_back({0xE0D0, byte});
     }
     return steps;
 }

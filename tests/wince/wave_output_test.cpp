@@ -14,7 +14,10 @@
 #include "machine/frame.h"
 #include "machine/host.h"
 #include "pccore/pccore.h"
+#include "sound/midi/mpu98.h"
 #include "sound/stream.h"
+#include "state/statefile.h"
+#include "support/patch_file.h"
 #include "support/program/test_program.h"
 #include "support/sound_driver.h"
 #include "support/sound_script.h"
@@ -102,13 +105,16 @@ TEST(WaveOutput, IsNotStarvedByAMachineThatAlwaysWantsTheLock) {
 
 // The device plays in no time, so its thread comes between any two of the machine's turns at the lock, and meets
 // whatever the machine touches without it.
-TEST(WaveOutput, GuestPlaysThroughResetsAndChangesOfRate) {
+TEST(WaveOutput, GuestPlaysThroughResetsStateLoadsAndChangesOfRate) {
     Probe probe;
     TestProgram program(vga_profile, short_latency());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     program.folder().write("2608_bd.wav", pcm_wav(22050, sine_wave(22050, 100, 8000, 22050)));
+    program.folder().write("sine.pat", patch_file({looped_sine()}));
+    program.folder().write("timidity.cfg", "bank 0\n0 sine");
+    const std::string state_file = program.folder().path("state");
 
     for (uint32_t round = 0; const SoundBoardType board : all_boards) {
         settings.sound_board = board;
@@ -120,6 +126,9 @@ TEST(WaveOutput, GuestPlaysThroughResetsAndChangesOfRate) {
         probe.wait_for_visit();
         fddsound_seek(0, 0, 0);
         program.run_frames(1, false);
+        EXPECT_EQ(mpu98_device->kind, PortDeviceKind::midi_out);
+        EXPECT_EQ(statefile_save(state_file.c_str()), 0);
+        EXPECT_EQ(statefile_load(state_file.c_str()), 0);
     }
 }
 
