@@ -22,6 +22,7 @@ constexpr uint32_t max_bytes_per_clock = 2;
 constexpr int32_t max_stretches = 64;
 
 constexpr uint8_t hlt_opcode = 0xF4;
+constexpr int32_t interrupt_entry_clocks = 20;
 
 // With no clocks to spare, a handler stops after its own instruction.
 void run_from(Code code, int32_t spare_clocks) {
@@ -74,7 +75,7 @@ struct Running {
 
 // The vectors are at address 0 and in real-mode form, whatever the mode and IDTR.
 void enter_interrupt(uint8_t number) {
-    cpu.remaining_clocks -= 20;
+    cpu.remaining_clocks -= interrupt_entry_clocks;
     for (const uint16_t word : {cpu.flags, cpu.cs(), cpu.ip}) mem_write16(grow_stack(), word);
     cpu.flags &= ~(flag::trap | flag::interrupt);
     cpu.ip = load_le<uint16_t>(&guest_memory[4 * number]);

@@ -36,6 +36,8 @@
 namespace ovx {
 namespace {
 
+constexpr uint8_t third_sasi_device = 2;  // behind the two hard disks of the settings
+
 // Of the character generator, only the first 32 KB are cleared; the glyphs stay.
 void clear_guest_memory() {
     using namespace address;
@@ -121,7 +123,7 @@ void pccore_reset() {
     clear_guest_memory();
     load_memory_switches();
     pccore_config();
-    if (!config.is_set(dip::sasi)) sxsi_set_type(2, SxsiDeviceType::none);
+    if (!config.is_set(dip::sasi)) sxsi_set_type(third_sasi_device, SxsiDeviceType::none);
     diskmedia_open_hdd_images();
     bios_clear_text_vram(' ', white_text);
     pccore_reset_hardware();
