@@ -144,11 +144,37 @@ void write_registers(Guest& guest, FuzzInput& input) {
     }
 }
 
+void play_codec(Guest& guest, FuzzInput& input) {
+    guest.out(0xF40, input.byte());  // its IRQ and DMA channel
+    set_up_dma(guest, input);
+    for (const uint8_t reg : {8, 10, 9}) {
+        guest.out(0xF44, reg);
+        guest.out(0xF45, input.byte() | (reg == 9));
+    }
+}
+
+// The AMD-98's third PSG and its drums hang on the I/O ports of the other two.
+void write_third_psg(Guest& guest, FuzzInput& input) {
+    for (const uint16_t address_port : {0xD8, 0xD9}) guest.out(address_port, 0x0F);
+    for (const uint8_t operation : {0x42, 0x40}) {
+        guest.out(0xDA, operation == 0x42 ? input.byte() % 16 : input.byte());
+        for (const uint8_t strobe : {1, 0}) guest.out(0xDB, operation | strobe);
+    }
+}
+
+void change_palette(Guest& guest, FuzzInput& input) {
+    guest.out(0x6A, 1);  // analog
+    guest.out(0xA2, 0x0D);
+    for (const uint16_t port : {0xA8, 0xAA, 0xAC, 0xAE}) guest.out(port, input.byte());
+}
+
 void command_midi(Guest& guest, FuzzInput& input) {
-    guest.out(0xE0D2, input.byte());
-    for (int count = input.byte() % 6; count > 0; --count) {
+    constexpr uint8_t commands[] = {0x3F, 0xFF, 0x0A, 0x8F, 0x95, 0xB8, 0xC8, 0xD0, 0xDF, 0xE0, 0xE1, 0xE7, 0xEC};
+    constexpr uint8_t statuses[] = {0x00, 0x90, 0x90, 0x99, 0x80, 0xB0, 0xC0, 0xE0, 0xF0, 0xF7, 0xF8, 0xFC};
+    guest.out(0xE0D2, input.byte() % 2 ? input.pick(commands) : input.byte());
+    for (int count = input.byte() % 12; count > 0; --count) {
         guest.in(0xE0D0);
-        guest.out(0xE0D0, operand(input));
+        guest.out(0xE0D0, input.byte() % 3 ? operand(input) : input.pick(statuses));
     }
 }
 
@@ -179,7 +205,10 @@ const Device devices[] = {
     {{0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDE}, write_registers<0xD9, 0xDB, 0x00, 0x11>},
     {{0xA460, 0xA466, 0xA468, 0xA468, 0xA46A, 0xA46C, 0xA46C}, write_registers<0xA468, 0xA46A, 0x80, 0x40>},
     {{0xF40, 0xF44, 0xF45, 0xF46, 0xF47, 0xC24, 0xC2B, 0xC2D, 0x480}, write_registers<0xF44, 0xF45, 0x00, 0x20>},
+    {{0xF40, 0xF46, 0xF47, 0x15, 0x1F}, play_codec},
+    {{0xDA, 0xDB}, write_third_psg},
     {{0xE0D0, 0xE0D2}, command_midi},
+    {{0xA8, 0xAA, 0xAC, 0xAE, 0xA4}, change_palette},
 };
 
 // --- Steps ---
@@ -224,7 +253,7 @@ void take_random_steps(Guest& guest, FuzzInput& input) {
 
 }  // namespace
 
-// Each device on each sound board is too many; neighbours in the list go together, and the machines take turns.
+// Every device meets every sound board, while the models and the graphic chargers take turns.
 std::vector<Bytes> fuzz_seeds() {
     std::vector<Bytes> seeds;
     for (uint8_t i = 0; i < 60; ++i) {

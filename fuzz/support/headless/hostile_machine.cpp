@@ -10,6 +10,7 @@
 #include "state/statefile.h"
 #include "support/disk_images.h"
 #include "support/headless/listener.h"
+#include "support/patch_file.h"
 #include "support/wav_file.h"
 
 namespace ovx {
@@ -71,10 +72,13 @@ HostileMachine::HostileMachine(FuzzInput& input) {
     static const Bytes fdi = fdi_image(halt, {2, 8, 512, floppy_640k.d88_media, floppy_640k.fdi_type});
     static const Bytes hdi = hdi_image(halt, {2, 2, 33, 256});
     static const Bytes drum = pcm_wav(22050, sine_wave(22050, 440, 32767, 300));
+    static const Bytes patch = patch_file({looped_sine()});
 
     EmulatorSettings chosen = choose_settings(input);
     sjis_copy(chosen.hdd_image[0], folder_.write("disk.hdi", hdi).c_str());
     for (const char* name : {"2608_bd.wav", "2608_rim.wav"}) folder_.write(name, drum);
+    folder_.write("sine.pat", patch);
+    folder_.write("timidity.cfg", "bank 0\n0 sine\n1 sine\ndrumset 0\n36 sine\n");
     machine_.emplace(chosen, &folder_);
 
     const uint8_t host = input.byte();

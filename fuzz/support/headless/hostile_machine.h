@@ -17,7 +17,7 @@ public:
     static Bytes configuration(size_t model, size_t graphic_charger, size_t sound_board);
     static constexpr size_t models = 3, graphic_chargers = 4, sound_boards = 10;
 
-    // Boots from a disk that halts. There are two floppies, a hard disk and rhythm samples.
+    // Boots from a disk that halts. There are two floppies, a hard disk, rhythm samples and a MIDI instrument.
     explicit HostileMachine(FuzzInput& input);
 
     TestMachine& machine() { return *machine_; }
