@@ -85,7 +85,7 @@ public:
             case Action::menu_key: return TestProgram::type(VK_F11);
             case Action::key: return key();
             case Action::navigate: return overlay_keys(input_.byte());
-            case Action::focus: return TestProgram::send(WM_ACTIVATE, !winmain.active);
+            case Action::focus: return TestProgram::send(WM_ACTIVATE, input_.byte() % 4 != 0);
             case Action::frame: return program_.run_frames(winmain.active && modal_depth_ == 0 ? 1 : 0);
             default: return question();
         }
@@ -170,9 +170,13 @@ void check_images_are_inside(const TempFolder& folder) {
     for (const HostPath& path : settings.hdd_image) check(path);
 }
 
-void check_overlay_leaves_no_trace() {
+void check_overlay_leaves_no_trace(TestProgram& program) {
     if (!winmain.active) TestProgram::send(WM_ACTIVATE, true);
     overlay_close();
+
+    // The screen may lag behind the machine. With the guest stopped, frames draw only what it still lacks.
+    TestProgram::stop_guest();
+    program.run_frames(2);
     const std::vector<uint16_t> closed = frame_buffer.pixels;
     screen_redraw_all();
     if (frame_buffer.pixels != closed) std::abort();
@@ -251,7 +255,7 @@ void fuzz_one(std::span<const uint8_t> bytes) {
     user = nullptr;
 
     check_images_are_inside(program.folder());
-    check_overlay_leaves_no_trace();
+    check_overlay_leaves_no_trace(program);
 }
 
 }  // namespace ovx

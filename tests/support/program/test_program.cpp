@@ -102,14 +102,17 @@ void TestProgram::when_modal(std::function<void()> user) {
     post_message({&modal_window, 0, 0, 0});
 }
 
-Bytes TestProgram::keys_sent() {
+void TestProgram::stop_guest() {
     constexpr uint16_t segment = 0x1000;
     constexpr uint8_t hlt = 0xF4;
     guest_memory[address::linear(segment, 0)] = hlt;
     cpu.set_segment(CS, segment);
     cpu.ip = 0;
     cpu.flags = 0;
+}
 
+Bytes TestProgram::keys_sent() {
+    stop_guest();
     Bytes codes;
     for (;;) {
         run_frames(1, false);

@@ -77,6 +77,9 @@ public:
     // runs inside its wait, can do all of the above, and must close it.
     static void when_modal(std::function<void()> user);
 
+    // Leaves it halted, with interrupts off.
+    static void stop_guest();
+
     // What the emulated keyboard has sent since the last call. Stops the guest, so that it does not take the codes.
     Bytes keys_sent();
 
