@@ -24,7 +24,11 @@ void hostdisplay_overlay_destroy();
 // Brings a rectangle of the overlay to the screen, as its mask says. The rectangle is inside the overlay and not empty.
 void hostdisplay_overlay_show(const Rect& rect);
 
+// Closes the overlay first.
 void hostdisplay_set_layout(int layout);
+
+// As the system sees it, whatever the layout.
+bool screen_is_landscape();
 
 // ---- Fonts
 

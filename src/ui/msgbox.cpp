@@ -48,7 +48,7 @@ int width_of(const char* text) { return text_extent(overlay.font, text).width; }
 const char* text_of(Answer button) { return button_texts[static_cast<size_t>(button)]; }
 
 std::vector<Answer> buttons_of(uint32_t style) {
-    switch (style & 0x0F) {
+    switch (style & msgbox_style::buttons_mask) {
         case msgbox_style::ok_cancel: return {Answer::ok, Answer::cancel};
         case msgbox_style::abort_retry_ignore: return {Answer::abort, Answer::retry, Answer::ignore};
         case msgbox_style::yes_no_cancel: return {Answer::yes, Answer::no, Answer::cancel};
@@ -84,7 +84,7 @@ int button_row_width() { return static_cast<int>(box.buttons.size()) * (box.butt
 void msgbox_layout(const char* text, uint32_t style) {
     const MessageBoxMetrics& m = metrics();
     box = {};
-    box.icon = static_cast<IconId>(style >> 4 & 0x0F);
+    box.icon = static_cast<IconId>((style & msgbox_style::icon_mask) >> 4);
     box.buttons = buttons_of(style);
     box.lines = wrap(text, box.has_icon() ? m.line_limit_with_icon : m.line_limit);
     box.line_height = text_line_height(overlay.font);

@@ -7,6 +7,9 @@ namespace ovx {
 
 // A style is one set of buttons, ORed with at most one icon.
 namespace msgbox_style {
+inline constexpr uint32_t buttons_mask = 0x0F;
+inline constexpr uint32_t icon_mask = 0xF0;
+
 inline constexpr uint32_t ok = 0x00;
 inline constexpr uint32_t ok_cancel = 0x01;
 inline constexpr uint32_t abort_retry_ignore = 0x02;

@@ -11,7 +11,6 @@
 #include "pccore/pccore.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
-#include "platform/window.h"
 #include "sound/beeper.h"
 #include "sound/midi/mpu98.h"
 #include "ui/art.h"
@@ -185,7 +184,7 @@ void sysmenu_destroy() {
 void sysmenu_open(Point pen) {
     set_check_marks();
     calendar_reset();
-    if (ui_metrics().menu.reapplies_dpad_mode && GetSystemMetrics(SM_CXSCREEN) >= GetSystemMetrics(SM_CYSCREEN)) {
+    if (ui_metrics().menu.reapplies_dpad_mode && screen_is_landscape()) {
         hostkey_set_dpad_mode(platform_settings.dpad_mode);
     }
     menu_open(pen);

@@ -320,6 +320,8 @@ int hostdisplay_clip(Rect& rect, const Surface& surface) {
 
 // ---- Input
 
+bool screen_is_landscape() { return GetSystemMetrics(SM_CXSCREEN) >= GetSystemMetrics(SM_CYSCREEN); }
+
 Point hostdisplay_map_stylus(Point pen) {
     // A system in landscape counts from the frame buffer's bottom-left corner.
     const Point pixel = screen_is_landscape() ? Point{pen.y, hostdisplay.screen.height - 1 - pen.x} : pen;

@@ -72,6 +72,4 @@ bool hostdisplay_is_menu_corner(Point pen);
 // Turns the direction pad along with an area that only fits turned.
 void hostdisplay_swap_dpad();
 
-inline bool screen_is_landscape() { return GetSystemMetrics(SM_CXSCREEN) >= GetSystemMetrics(SM_CYSCREEN); }
-
 }  // namespace ovx
