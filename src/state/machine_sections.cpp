@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "cpu/memory.h"
 #include "cpu/state.h"
@@ -57,7 +60,10 @@ int statefile_save_block(StateFile& state, const StateSectionEntry& entry) {
 }
 
 int statefile_load_block(StateFile& state, const StateSectionEntry& entry) {
-    return entry.read_record(state, entry.data);
+    std::vector<uint8_t> saved(entry.size);
+    if (statefile_read(state, saved) != state_result::ok || !entry.accepts(saved.data())) return state_result::failed;
+    std::memcpy(entry.data, saved.data(), saved.size());
+    return state_result::ok;
 }
 
 int statefile_save_memory(StateFile& state, const StateSectionEntry&) {

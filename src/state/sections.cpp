@@ -36,7 +36,7 @@ template <class Record>
 constexpr StateSectionEntry block(SectionTag tag, Record& record) {
     static_assert(std::has_unique_object_representations_v<Record>, "a saved record has no implicit padding");
     return {tag, Kind::block, sizeof record, &record,
-            [](StateFile& state, void* data) { return statefile_read_valid(state, *static_cast<Record*>(data)); }};
+            [](const void* saved) { return is_valid(*static_cast<const Record*>(saved)); }};
 }
 
 constexpr StateSectionEntry sections[] = {

@@ -30,9 +30,9 @@ struct StateSectionEntry {
     StateSectionKind kind;
     uint32_t size = 0;  // where it is fixed
 
-    // A block's record, with the reader that checks it; or where a port keeps its device.
+    // A block's record, with the check that a saved one must pass; or where a port keeps its device.
     void* data = nullptr;
-    int (*read_record)(StateFile& state, void* record) = nullptr;
+    bool (*accepts)(const void* record) = nullptr;
 
     uint16_t version = 0;
 };

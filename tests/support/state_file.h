@@ -19,6 +19,7 @@ struct ParsedState {
     Bytes header;
     std::vector<Section> sections;
 
+    // Of a file that ends early, as much as there is.
     explicit ParsedState(const Bytes& file);
     Bytes bytes() const;
 
