@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/sjis.h"
@@ -11,6 +12,7 @@ namespace ovx {
 namespace {
 
 constexpr size_t line_size = 512;
+constexpr size_t protected_line_size = 2 * line_size;  // doubling its quotes must not push a value off the line
 constexpr size_t section_name_size = 256;
 
 bool is_enclosed(std::string_view text, char first, char last) {
@@ -51,7 +53,8 @@ int ini_enum_file(const char* path, const IniVisitor& visit, IniQuotes quotes) {
     if (!file || !visit) return 0;
 
     std::array<char, section_name_size> section{};
-    for (std::array<char, line_size> text; textfile_read_line(*file, text) == 0;) {
+    std::vector<char> text(quotes == IniQuotes::protect ? protected_line_size : line_size);
+    while (textfile_read_line(*file, text) == 0) {
         const IniLine line = ini_parse_line(text.data(), quotes);
         if (line.kind == IniLine::Kind::section) sjis_copy(section, line.name.c_str());
         if (line.kind != IniLine::Kind::key) continue;
