@@ -24,13 +24,11 @@ const char* find_last(const char* text, std::string_view wanted) {
 
 const char* find_extension_dot(const char* path) { return find_last(hostfile_path_file_name(path), "."); }
 
-bool ends_with_separator(std::string_view path) {
-    return path.ends_with(separator) && !sjis_lead_parity_n(path.data(), path.size() - 1);
-}
-
 bool is_drive(std::string_view path) { return path.size() == 2 && path[1] == ':'; }
 
-bool needs_separator(std::string_view path) { return !path.empty() && !is_drive(path) && !ends_with_separator(path); }
+bool needs_separator(std::string_view path) {
+    return !path.empty() && !is_drive(path) && !ends_with_separator(path);
+}
 
 bool store_whole(std::span<char> path, const std::string& text) {
     if (sjis_copy(path, text.c_str())) return true;
@@ -39,6 +37,10 @@ bool store_whole(std::span<char> path, const std::string& text) {
 }
 
 }  // namespace
+
+bool ends_with_separator(std::string_view path) {
+    return path.ends_with(separator) && !sjis_lead_parity_n(path.data(), path.size() - 1);
+}
 
 const char* hostfile_path_file_name(const char* path) {
     const char* const last = find_last(path, "\\/:");

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 namespace ovx {
 
@@ -13,6 +14,9 @@ using HostPath = std::array<char, max_path>;
 
 // For a path that comes from a file.
 inline bool is_terminated(const HostPath& path) { return std::ranges::count(path, '\0') > 0; }
+
+// The second byte of a double-byte character is none.
+bool ends_with_separator(std::string_view path);
 
 const char* hostfile_path_file_name(const char* path);
 const char* hostfile_path_extension(const char* path);  // without the dot; empty when there is none

@@ -48,10 +48,6 @@ std::optional<Parent> hostdrv_resolve_parent(std::string_view path) {
     return std::nullopt;
 }
 
-bool ends_with_separator(std::string_view path) {
-    return path.ends_with('\\') && !sjis_lead_parity_n(path.data(), path.size() - 1);
-}
-
 }  // namespace
 
 bool hostdrv_may_write() { return settings.hostdrv_access & file_access::write; }
