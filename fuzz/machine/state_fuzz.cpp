@@ -43,8 +43,8 @@ struct MachineKind {
 };
 
 constexpr MachineKind kinds[] = {
-    {"VX", pc9801_86_adpcm}, {"VM", pc9801_118}, {"EPSON", pc9801_14}, {"VX", amd98}, {"VM", pc9801_26k_86},
-    {"VX", spark},
+    {"VX", pc9801_86_adpcm}, {"VM", pc9801_118},    {"EPSON", pc9801_14},
+    {"VX", amd98},           {"VM", pc9801_26k_86}, {"VX", spark},
 };
 
 // ---- The machine
@@ -222,7 +222,8 @@ bool stays_in_folder(const ParsedState& state, const TempFolder& folder) {
         for (size_t at = tag == "FDD" ? 0 : sxsi_types_size; at < payload.size(); at += reference_size) {
             const auto start = payload.begin() + static_cast<ptrdiff_t>(at);
             const std::string path(start, std::find(start, payload.end(), 0));
-            if (!path.empty() && (!path.starts_with(folder.path() + '\\') || path.find("..") != path.npos)) return false;
+            if (!path.empty() && (!path.starts_with(folder.path() + '\\') || path.find("..") != path.npos))
+                return false;
         }
     }
     return true;
@@ -234,8 +235,8 @@ bool stays_in_folder(const ParsedState& state, const TempFolder& folder) {
 void poke_devices(int accesses, Random& random) {
     constexpr struct {
         uint16_t first, count;
-    } ports[] = {{0x00, 0x40}, {0x40, 0x40}, {0x80, 0x40}, {0x90, 4},    {0xA0, 4},    {0x60, 4},
-                 {0xC0, 0x30}, {0x188, 8},   {0x4A0, 16},  {0x7ED, 3},   {0x8E1, 9},   {0xF40, 8},
+    } ports[] = {{0x00, 0x40}, {0x40, 0x40}, {0x80, 0x40}, {0x90, 4},  {0xA0, 4},  {0x60, 4},
+                 {0xC0, 0x30}, {0x188, 8},   {0x4A0, 16},  {0x7ED, 3}, {0x8E1, 9}, {0xF40, 8},
                  {0x7FD9, 7},  {0xA460, 14}, {0xE0D0, 3},  {0xE0D0, 1}};
     while (accesses-- > 0) {
         const auto& range = ports[random() % std::size(ports)];

@@ -140,4 +140,9 @@ void bios_build_rom() {
     bios_fdd_unstable_reset();
 }
 
+void bios_resume() {
+    if (!config.is_epson()) build_second_bank();
+    bios_fdd_unstable_reset();
+}
+
 }  // namespace ovx

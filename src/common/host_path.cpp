@@ -26,9 +26,7 @@ const char* find_extension_dot(const char* path) { return find_last(hostfile_pat
 
 bool is_drive(std::string_view path) { return path.size() == 2 && path[1] == ':'; }
 
-bool needs_separator(std::string_view path) {
-    return !path.empty() && !is_drive(path) && !ends_with_separator(path);
-}
+bool needs_separator(std::string_view path) { return !path.empty() && !is_drive(path) && !ends_with_separator(path); }
 
 bool store_whole(std::span<char> path, const std::string& text) {
     if (sjis_copy(path, text.c_str())) return true;

@@ -49,6 +49,14 @@ int32_t clocks_to_first_event() {
     return event_queue.ready.count ? event_queue[event_queue.ready.slots[0]].clock : max_slice_clocks;
 }
 
+int32_t longest_slice() { return std::min(clocks_to_first_event(), max_slice_clocks); }
+
+// The clocks that have elapsed stay as they are.
+void resize_slice(int32_t clocks) {
+    cpu.remaining_clocks -= cpu.slice_clocks - clocks;
+    cpu.slice_clocks = clocks;
+}
+
 }  // namespace
 
 void event_clear() { event_queue = {}; }
@@ -65,11 +73,7 @@ void event_set(EventId id, int32_t clocks, EventProc proc, From from) {
     }
     ready.slots[place] = id;
 
-    // The running slice ends at the first event; the clocks that have elapsed stay as they are.
-    if (place == 0) {
-        cpu.remaining_clocks -= cpu.slice_clocks - item.clock;
-        cpu.slice_clocks = item.clock;
-    }
+    if (place == 0) resize_slice(item.clock);  // the running slice ends at the first event
 }
 
 void event_set_ms(EventId id, int32_t milliseconds, EventProc proc, From from) {
@@ -90,6 +94,8 @@ void event_count_from(EventId id) {
     for (const EventId pending : event_queue.ready.ids()) event_queue[pending].clock -= shift;
 }
 
+void event_limit_slice() { resize_slice(std::max(std::min(cpu.slice_clocks, longest_slice()), -max_slice_clocks)); }
+
 void event_end_slice() {
     if (cpu.remaining_clocks <= 0) return;
     cpu.slice_clocks -= cpu.remaining_clocks;
@@ -101,7 +107,7 @@ void event_progress() {
     collect_due_events();
 
     // What the last instruction ran past the old slice is taken from the new one.
-    cpu.slice_clocks = std::min(clocks_to_first_event(), max_slice_clocks);
+    cpu.slice_clocks = longest_slice();
     cpu.remaining_clocks += cpu.slice_clocks;
     run_fired_events();
 }

@@ -96,6 +96,10 @@ int32_t event_remaining(EventId id);
 // reads 0. No time changes; but a state file, which holds only pending events, then loses nothing of this one.
 void event_count_from(EventId id);
 
+// Brings the running slice to a length that `event_progress` could have given it, as a state file needs. No time
+// changes.
+void event_limit_slice();
+
 // Makes the CPU return to the frame loop after the current instruction.
 void event_end_slice();
 

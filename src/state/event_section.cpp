@@ -71,7 +71,10 @@ struct SavedEvent {
 constexpr int32_t latest_due_clock = 0x60000000;
 
 bool is_valid(const SavedCounts& counts) { return counts.ready <= event_slots && counts.fired <= event_slots; }
-bool is_valid(const SavedEvent& event) { return event.clock >= -max_slice_clocks && event.clock < latest_due_clock; }
+
+bool is_valid(const SavedEvent& event) {
+    return event.clock >= -max_slice_clocks && event.clock <= (event.flags & event_flag::fired ? 0 : latest_due_clock);
+}
 
 // Both give 0, or null, for what the table does not have.
 template <class Key, class Value>

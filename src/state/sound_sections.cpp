@@ -58,8 +58,6 @@ int move_records(const BoardParts& parts, auto move) {
 int read_record(StateFile& state, PsgRegisters& registers) { return statefile_read(state, registers); }
 int read_record(StateFile& state, auto& record) { return statefile_read_valid(state, record); }
 
-constexpr uint8_t extension_bit = 0x01;  // of port A460h
-
 PortDevice*& device_of(const StateSectionEntry& entry) { return *static_cast<PortDevice**>(entry.data); }
 
 }  // namespace
@@ -75,7 +73,9 @@ int statefile_save_fmboard(StateFile& state, const StateSectionEntry&) {
 int statefile_load_fmboard(StateFile& state, const StateSectionEntry&) {
     uint32_t type = 0;
     if (statefile_read(state, bytes_of(type)) != state_result::ok) return state_result::failed;
-    fmboard_reset(type);
+
+    // The configuration's board is reset already. Another reset would put its ROM over the memory just loaded.
+    if (type != static_cast<uint32_t>(fmboard_type)) fmboard_reset(type);
 
     const BoardParts parts = parts_of(type);
     const int result = move_records(parts, [&](auto& record) { return read_record(state, record); });
@@ -83,8 +83,8 @@ int statefile_load_fmboard(StateFile& state, const StateSectionEntry&) {
     adpcmb_update(adpcmb);
     pcm86_update();
     cs4231_update();
-    if (parts.pcm) fmboard_extension(pcm86.control & extension_bit);
-    if (parts.codec) fmboard_extension(cs4231.control & extension_bit);
+    if (parts.pcm) fmboard_extension(pcm86.control & pcm86_extension_on);
+    if (parts.codec) fmboard_extension(cs4231.control & pcm86_extension_on);
     return result;
 }
 
@@ -106,9 +106,9 @@ int statefile_load_comport(StateFile& state, const StateSectionEntry& entry) {
     blob.payload.resize(blob.head.size - sizeof blob.head);
     if (statefile_read(state, blob.payload) != state_result::ok) return state_result::failed;
 
+    // The reset has left the port without a device. One that an earlier section made is among the stream's sources.
     PortDevice*& device = device_of(entry);
-    comport_release(device);
-    device = comport_create(&device == &mpu98_device ? PortRequest::midi : PortRequest::serial);
+    if (!device) device = comport_create(&device == &mpu98_device ? PortRequest::midi : PortRequest::serial);
     device->message(*device, PortMessage::restore, &blob);
     return state_result::ok;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "bios/rom_image.h"
 #include "cpu/memory.h"
 #include "disk/drive_noise.h"
 #include "disk/sxsi.h"
+#include "machine/devices/rombank.h"
 #include "machine/devices/rs232c.h"
 #include "machine/devices/vram.h"
 #include "machine/event.h"
@@ -69,6 +71,9 @@ int read_sections(StateFile& state, std::span<const StateSectionEntry> known, Se
 
 // Everything that is derived from the records and not saved with them.
 void rebuild_machine() {
+    event_limit_slice();
+    bios_resume();
+    rombank_resume();
     pccore_bind_hardware();
     screen_force_rebuild();
     mem_set_vram_access_mode(vram_access_mode.bits);
@@ -83,6 +88,7 @@ int statefile_save(const char* path) {
 
     const SoundLock lock;              // the wave thread advances the sound chips' records
     event_count_from(EventId::frame);  // the next frame starts where the last one ended
+    event_limit_slice();
     int result = state_result::ok;
     for (const StateSectionEntry& entry : statefile_sections()) {
         result |= statefile_begin_write_section(*state, entry.tag, entry.version);

@@ -1,4 +1,4 @@
-; A boot sector that keeps the whole machine busy for ever: timers, graphics, floppy and every sound board.
+; A boot sector that keeps the whole machine busy for ever: timers, graphics, floppy, MIDI and every sound board.
 ; Whatever it reads goes into one running hash, from which all its next steps are drawn, so the smallest difference
 ; between two machines soon shows in memory and on the screen.
 
@@ -170,6 +170,9 @@ timer:  pusha
         pop     es
         and     di, 0FFEh
         stosb
+        push    0C000h                  ; extended memory, through an EMS window
+        pop     es
+        xor     [es:di], ax
         pop     es
         popa
         push    ax
@@ -216,13 +219,15 @@ setup:  set     62h, 0Dh                ; text and graphics on, in 16 colours, w
         set     0F45h, 41h
         set     18Eh, 36h               ; the -14 board's timer
         set     0DEh, 36h               ; the AMD-98's
+        set     0E0D2h, 95h             ; the MIDI interface's clock
+        set     8E9h, 1
         set     02h, 7Ah
         set     0Ah, 0C7h
 setup_end:
 
 sources:
-        dw      71h, 73h, 5Ch, 60h, 0A0h, 0A9h, 33h, 7FD9h, 0E0D2h
-        dw      88h, 188h, 18Ah, 18Ch, 0DAh, 0A466h, 0A468h, 0F46h
+        dw      71h, 73h, 5Ch, 60h, 0A0h, 0A9h, 33h, 35h, 7FD9h, 7FDDh, 0E0D0h, 0E0D2h
+        dw      88h, 8Ah, 188h, 18Ah, 18Ch, 18Eh, 58Ah, 0DAh, 0DBh, 0A466h, 0A468h, 0F45h, 0F46h
 sources_end:
 
 ; A port, the bits of its value that are random, and the bits that are set.
@@ -239,6 +244,13 @@ sources_end:
         vary    6Ah, 01h, 04h
         vary    7Ch, 0CFh, 0
         vary    7Eh, 0FFh, 0
+        vary    4A4h, 0FFh, 0           ; the EGC's operation, shift and length
+        vary    4A5h, 0Fh, 0
+        vary    4ACh, 0FFh, 0
+        vary    4AEh, 0FFh, 0
+        vary    76h, 0Fh, 0             ; smooth scrolling
+        vary    8E1h, 0FCh, 0
+        vary    20h, 3Bh, 0             ; the clock chip
         vary    0A1h, 1Fh, 21h          ; a line of a user-defined character
         vary    0A3h, 01h, 56h
         vary    0A5h, 2Fh, 0
@@ -250,14 +262,25 @@ sources_end:
         vary    18Ah, 0FFh, 0
         vary    18Ch, 0FFh, 0           ; the second bank, ADPCM included
         vary    18Eh, 0FFh, 0
+        vary    588h, 0FFh, 0           ; the Spark board's second chip
+        vary    58Ah, 0FFh, 0
         vary    88h, 0FFh, 0
         vary    8Ah, 0FFh, 0
+        vary    8Ch, 0FFh, 0
         vary    0D8h, 0Fh, 0
+        vary    0D9h, 0Fh, 0
+        vary    0DBh, 0FFh, 0
         vary    0DAh, 0FFh, 0
         vary    0DCh, 0FFh, 10h
         vary    0A46Ch, 0FFh, 0
         vary    0A46Ch, 0FFh, 0
+        vary    0F44h, 07h, 0           ; the CS4231's mixer
+        vary    0F45h, 0FFh, 0
         vary    0F47h, 0FFh, 0
+        vary    0E0D2h, 00h, 0D0h       ; a MIDI message
+        vary    0E0D0h, 3Fh, 90h
+        vary    0E0D0h, 7Fh, 0
+        vary    0E0D0h, 7Fh, 0
 targets_end:
 
         times   1024 - ($ - $$) db 0

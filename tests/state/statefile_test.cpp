@@ -13,9 +13,11 @@
 #include "machine/devices/keyboard.h"
 #include "machine/event.h"
 #include "pccore/pccore.h"
+#include "sound/stream.h"
 #include "support/disk_images.h"
 #include "support/headless/busy_machine.h"
 #include "support/headless/dos_redirector.h"
+#include "support/patch_file.h"
 #include "support/state_file.h"
 
 namespace ovx {
@@ -47,6 +49,23 @@ std::pair<int, std::string> check(const std::string& path) {
     return {result, conflicts.data()};
 }
 
+// Not compared: the scheduler's slice, the renderer's marks, the image's date, and the phase of a tone that nobody
+// hears.
+std::string sections_that_differ(ParsedState one, ParsedState other) {
+    std::string tags = one.sections.size() == other.sections.size() ? "" : "their number ";
+    for (const auto& [tag, version, payload] : one.sections) {
+        const bool may_differ = tag == "CPU286" || tag == "GDC2" || tag == "FDD" || tag == "BEEP";
+        if (!may_differ && payload != other[tag]) tags += tag + " ";
+    }
+    return tags;
+}
+
+// Without an instrument, the machine has no MIDI interface.
+void add_instrument(const TempFolder& folder) {
+    folder.write("sine.pat", patch_file({looped_sine()}));
+    folder.write("timidity.cfg", "bank 0\n0 sine");
+}
+
 class Resumed : public testing::TestWithParam<std::tuple<std::string, SoundBoardType>> {};
 
 INSTANTIATE_TEST_SUITE_P(Every, Resumed,
@@ -59,20 +78,24 @@ INSTANTIATE_TEST_SUITE_P(Every, Resumed,
 
 TEST_P(Resumed, MachineGoesOnAsIfItHadNeverStopped) {
     const auto& [model, board] = GetParam();
-    TestMachine machine(machine_with(model.c_str(), board));
-    const TempFolder& folder = machine.folder();
+    const TempFolder folder;
+    add_instrument(folder);
+    TestMachine machine(machine_with(model.c_str(), board), &folder);
     ASSERT_TRUE(boot_busy_guest(machine));
     machine.run_frames(10 + static_cast<int>(board) % 7, true);
 
-    const ParsedState saved = save(folder);
+    ParsedState saved = save(folder);
     const Bytes disk = folder.read("busy.d88");
     const std::string at_save = machine_fingerprint();
     machine.run_frames(15, true);
     const std::string expected = machine_fingerprint();
+    ParsedState expected_records = save(folder);
     fdd_eject(0);
     const Bytes expected_disk = folder.read("busy.d88");
     ASSERT_NE(expected, at_save);
     ASSERT_NE(expected_disk, disk);
+    ASSERT_EQ(expected_records["FMBOARD"] == saved["FMBOARD"], board == none);
+    ASSERT_TRUE(expected_records["MPU98II"] != saved["MPU98II"]);
 
     settings = machine_with(model == "VM" ? "EPSON" : "VM", board == spark ? pc9801_118 : spark);
     settings.clock_multiple = 5;
@@ -85,6 +108,7 @@ TEST_P(Resumed, MachineGoesOnAsIfItHadNeverStopped) {
     ASSERT_EQ(load(folder, saved), 0);
     machine.run_frames(15, true);
     EXPECT_EQ(machine_fingerprint(), expected);
+    EXPECT_EQ(sections_that_differ(save(folder), expected_records), "");
     fdd_eject(0);
     EXPECT_TRUE(folder.read("busy.d88") == expected_disk);
 }
@@ -158,6 +182,7 @@ TEST(StateLoad, SkipsWhatItDoesNotKnowAndRefusesWhatIsUnsafe) {
         {"unknown event", [&](ParsedState& s) { put(s["EVENT"], 8, 1); }, 0, 0x80},
         {"unknown event procedure", [&](ParsedState& s) { put(s["EVENT"], 20, 1); }, 0, 0x80},
         {"33 events", [&](ParsedState& s) { put(s["EVENT"], 0, 33); }, 0, -1},
+        {"fired before it is due", [&](ParsedState& s) { put(s["EVENT"], 16, 2); }, 0, -1},
         {"one event twice", repeat_event, 0, -1},
         {"clock multiple 0", [&](ParsedState& s) { put(s["PCCORE"], 4, 0); }, 0, -1},
         {"segment base", [&](ParsedState& s) { put(s["CPU286"], 0x20, 0x7FFFFFFF); }, 0, -1},
@@ -174,6 +199,60 @@ TEST(StateLoad, SkipsWhatItDoesNotKnowAndRefusesWhatIsUnsafe) {
         EXPECT_EQ(load(machine.folder(), edited), c.loaded) << c.name;
         EXPECT_EQ(check(machine.folder().path("edited")).first, c.checked) << c.name;
         machine.run_frames(1, true);
+    }
+}
+
+TEST(StateLoad, KeepsWhatTheGuestWroteOverTheSoundRom) {
+    constexpr uint32_t vector_table = 0xCEE00;
+    TestMachine machine;
+    mem_write8(vector_table, 0x77);
+    ASSERT_EQ(load(machine.folder(), save(machine.folder())), 0);
+    EXPECT_EQ(mem_read8(vector_table), 0x77);
+}
+
+TEST(StateLoad, RebuildsTheRomBanksThatTheFileLacks) {
+    const auto second_bank = [] {
+        ioport_out8(0xC07, 0x2A);  // an EPSON takes it from its backup
+        ioport_out8(0x43D, 0x10);
+        Bytes bytes(0x8000);
+        mem_read_block_linear(0xF8000, bytes);
+        return bytes;
+    };
+    const TempFolder folder;
+    for (const char* model : {"VM", "EPSON"}) {
+        std::optional<TestMachine> machine(std::in_place, machine_with(model, none));
+        ioport_out8(0xC07, 0xA6);  // fills that backup
+        const ParsedState saved = save(folder);
+        const Bytes expected = second_bank();
+
+        machine.emplace(machine_with("VX", none));
+        ASSERT_EQ(load(folder, saved), 0);
+        EXPECT_TRUE(second_bank() == expected) << model;
+    }
+}
+
+TEST(StateLoad, TakesTheMidiDevicesSectionTwice) {
+    const TempFolder folder;
+    add_instrument(folder);
+    TestMachine machine({}, &folder);
+    ioport_in8(0xE0D2);
+    const uint32_t sources = sound_stream.source_count;
+    ParsedState saved = save(folder);
+    saved.sections.insert(saved.sections.end() - 1, {"CMMPU98", 0, saved["CMMPU98"]});
+    ASSERT_EQ(load(folder, saved), 0);
+    EXPECT_EQ(sound_stream.source_count, sources);
+}
+
+TEST(StateLoad, RunsNoLongerThanAFrameWhateverTheSavedSlice) {
+    for (const int32_t slice : {-500'000'000, 500'000'000}) {
+        TestMachine machine;
+        machine.run_frames(1);
+        kbd_queue_key(0x1D);
+        ParsedState saved = save(machine.folder());
+        store_le<int32_t>(&saved["CPU286"][0x5C], slice);
+        store_le<int32_t>(&saved["CPU286"][0x60], slice);
+        ASSERT_EQ(load(machine.folder(), saved), 0);
+        EXPECT_LE(std::abs(cpu.remaining_clocks), max_slice_clocks) << slice;
     }
 }
 

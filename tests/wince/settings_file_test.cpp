@@ -65,8 +65,8 @@ TEST_F(SettingsFile, ReadsItsOwnSectionWithoutRegardToCase) {
 
 TEST_F(SettingsFile, ReadsEveryStringBackAsItWas) {
     const std::string all_quotes(max_path - 1, '"');
-    for (const char* text : {"a b", "ends ", " begins", " ", "\"", "\"\"", "\"a\"", "a \"\" b", "[x]=y", "\x95\x5C",
-                             all_quotes.c_str()}) {
+    for (const char* text :
+         {"a b", "ends ", " begins", " ", "\"", "\"\"", "\"a\"", "a \"\" b", "[x]=y", "\x95\x5C", all_quotes.c_str()}) {
         sjis_copy(settings.hdd_image[0], text);
         ASSERT_EQ(settings_save(), 0);
         forget();

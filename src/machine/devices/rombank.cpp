@@ -89,6 +89,10 @@ void necio_bind() {
 void rombank_init() { rombank = {}; }
 void rombank_reset() { rombank.shutdown_code = shutdown_code::real_mode; }
 
+void rombank_resume() {
+    if (config.is_epson()) load_rom(backup_ram);
+}
+
 void rombank_bind() {
     if (!config.is_epson()) return;
     ioport_attach_out(bank_port, rombank_out_bank);

@@ -37,4 +37,7 @@ void rombank_init();
 void rombank_reset();
 void rombank_bind();
 
+// After a state load. The file lacks the EPSON model's backup, which never holds anything but a copy of the ROM.
+void rombank_resume();
+
 }  // namespace ovx
