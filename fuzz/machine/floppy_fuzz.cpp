@@ -105,8 +105,8 @@ public:
           is_damaged_(image.is_damaged) {
         const uint8_t wrong_mode = input.byte();
         high_density_ = (image.shape.d88_media >= 0x20) != (wrong_mode == 1);
-        fdc_reset();
         dmac_reset();
+        fdc_reset();
         fdc.mode_144.fill((image.shape.d88_media == 0x21) != (wrong_mode == 2));
     }
 
@@ -174,24 +174,24 @@ private:
 
     static Address address_of(const Place& place) { return {place.c, place.h, place.r, place.n}; }
 
+    // With no trouble, a command must work on any known sector of a sound image.
     template <class Command>
-    bool succeeds_in_trouble(Command command) {
+    bool succeeds_in_trouble(const FloppyDriver& driver, const Place& place, Command command) {
         const auto trouble = choose<Trouble>(input_);
         std::optional<FileSizeLimit> limit;
         if (trouble == Trouble::disk_full) limit.emplace(fs::file_size(host_path_) + input_.word());
         if (trouble == Trouble::file_away) fs::rename(host_path_, host_path_ + ".away");
+        driver.seek(place.cylinder);
         const bool succeeded = command() == FloppyDriver::ok;
         if (trouble == Trouble::file_away) fs::rename(host_path_ + ".away", host_path_);
+        require(succeeded || trouble != Trouble::none || is_damaged_ || !known_.contains(place));
         return succeeded;
     }
 
     void read(const FloppyDriver& driver) {
         const Place place = choose_place();
         Bytes data(sector_bytes(std::min(place.n, largest_size_code)));
-        const bool succeeded = succeeds_in_trouble([&] {
-            driver.seek(place.cylinder);
-            return driver.read(address_of(place), data);
-        });
+        const bool succeeded = succeeds_in_trouble(driver, place, [&] { return driver.read(address_of(place), data); });
         if (succeeded && known_.contains(place)) require(std::equal(data.begin(), data.end(), known_[place].begin()));
     }
 
@@ -199,10 +199,8 @@ private:
         Place place = choose_place();
         place.n %= largest_size_code + 1;
         Bytes data = disk_pattern(sector_bytes(place.n) - input_.byte() % 128, ++writes_);
-        const bool succeeded = succeeds_in_trouble([&] {
-            driver.seek(place.cylinder);
-            return driver.write(address_of(place), data);
-        });
+        const bool succeeded =
+            succeeds_in_trouble(driver, place, [&] { return driver.write(address_of(place), data); });
         if (!succeeded) return;
 
         // A uniform image ignores part of the ID, and a damaged D88 table can give two tracks the same bytes.
@@ -225,10 +223,7 @@ private:
         Place last = choose_place();
         last.r = 1 + last.r % 48;
         const uint8_t fill = input_.byte();
-        const bool succeeded = succeeds_in_trouble([&] {
-            driver.seek(last.cylinder);
-            return driver.format(address_of(last), fill);
-        });
+        const bool succeeded = succeeds_in_trouble(driver, last, [&] { return driver.format(address_of(last), fill); });
         if (!succeeded || is_uniform() || fdd_check_media() != 0) return;
 
         std::erase_if(known_, [&](const auto& entry) {
