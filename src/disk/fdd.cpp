@@ -45,11 +45,11 @@ int open_image(FloppyDrive& image, FloppyType type) {
     }
 }
 
-// A format moves tracks, and another drive may hold the same file, under any name.
+// However a format has ended, the file knows best where the tracks now are. Any drive may hold it, under any name.
 int after_format_step(int result) {
     if (fdd_format_busy()) return result;
     for (FloppyDrive& drive : drives) {
-        if (drive.layout == FloppyLayout::d88 && &drive != &selected_drive()) d88_reload_header(drive);
+        if (drive.layout == FloppyLayout::d88) d88_reload_header(drive);
     }
     return result;
 }

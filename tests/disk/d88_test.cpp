@@ -282,6 +282,11 @@ TEST_F(D88, SectorsOutsideTheirTrackOrFileAreNotFound) {
 
     insert({sound.begin(), sound.end() - 1});
     EXPECT_EQ(driver.read_at({2, 1, 4, 1}, 256), Bytes());
+    {
+        const FileSizeLimit limit(sound.size());
+        EXPECT_EQ(driver.format_at({3, 0, 4, 1}, 5), FloppyDriver::not_writable);
+    }
+    EXPECT_EQ(driver.write_at({2, 1, 1, 1}, Bytes(256, 1)), FloppyDriver::no_data) << "it could not be read again";
     EXPECT_EQ(driver.format({2, 1, 4, 1}, 5), FloppyDriver::ok);
     tracks[5] = formatted({2, 1, 4, 1}, 5);
     EXPECT_EQ(file(), d88_file(tracks));
