@@ -188,7 +188,7 @@ class Guest {
 public:
     explicit Guest(FuzzInput& input) : machine_(input), options_(input.byte()) {
         static const Bytes image = protected_disk();
-        diskmedia_insert_fdd(2, machine_.machine().folder().write("odd.d88", image).c_str());
+        fdd_open(2, machine_.machine().folder().write("odd.d88", image).c_str(), FloppyType::d88, false);
     }
 
     void run(FuzzInput& input) {
@@ -336,6 +336,7 @@ void add_device_seeds(std::vector<Bytes>& seeds, size_t model) {
     const Registers weak_sector = {.ax = 0x5692, .bx = 0x400, .cx = 0x0300, .dx = 1};
     Seed seed(model, option::save);
     seed.call(int1b, weak_sector).call(int1b, weak_sector).varied().call(fdc_1m, {}).call(int1b, {.ax = 0xC493});
+    seed.add({scribble, 0, 0xBA, 1, 0xD0}).call(int1b, {.ax = 0x04A0});  // a disk ROM
     seed.call(int19, {.ax = 0x0107, .cx = 0x0037, .dx = 4}).call(serial, {}).call(int19, {.ax = 0x0400});
     seed.call(int1a, {.ax = 0x3000, .cx = 4}).call(int1c, {.ax = 0x0100}).call(int1c, {.ax = 0x0200, .cx = 1});
     seed.call(int1f, {.ax = 0x9000}, words({0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0x9303, 0, -1, 0, 0x9310, 0}));
