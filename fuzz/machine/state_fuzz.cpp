@@ -265,8 +265,9 @@ std::vector<Bytes> fuzz_seeds() {
     std::vector<Bytes> seeds;
     for (uint8_t kind = 0; kind < std::size(kinds); ++kind) {
         seeds.push_back({kind, 0x01});
-        Bytes seed = {kind, 0x02, kind, 0, 20, 32};
-        for (uint8_t record = 1; record <= 32; ++record) seed.insert(seed.end(), {record, 30});
+        constexpr uint8_t most_records = 36;
+        Bytes seed = {kind, 0x02, kind, 0, 100, most_records};
+        for (uint8_t record = 0; record < most_records; ++record) seed.insert(seed.end(), {record, 30});
         seed.insert(seed.end(), {2, 0, 26, 12, 0, 2, 100, 0, 0, 0, 1, 1, 5, 0, 2, 0, 0, 1, 0});  // two clocks
         seeds.push_back(seed);
     }
