@@ -51,6 +51,7 @@ BENCHMARK_CAPTURE(CpuInstructions, multiply_divide, {multiply_divide}, target)->
 BENCHMARK_CAPTURE(CpuInstructions, strings, {strings}, target)->Iterations(1);
 BENCHMARK_CAPTURE(CpuInstructions, far_pointers, {far_pointers}, 0)->Iterations(1);
 BENCHMARK_CAPTURE(CpuInstructions, graphics, {graphics}, 0)->Iterations(1);
+BENCHMARK_CAPTURE(CpuInstructions, polling, {polling}, 0)->Iterations(1);
 
 }  // namespace
 }  // namespace ovx

@@ -21,7 +21,7 @@ copy            equ     0x8000
         hlt
 
 workloads:
-        dw      sieve, crc, sort, fibonacci_20, multiply_divide, strings, far_sum, sprite
+        dw      sieve, crc, sort, fibonacci_20, multiply_divide, strings, far_sum, sprite, polling
 
 ; Counts the odd primes up to 2 * sieve_size + 3.
 sieve:  push    bp
@@ -257,4 +257,17 @@ sprite: mov     ax, 0xA800
         mov     ax, [es:0]
         push    ds
         pop     es
+        ret
+
+; A driver's waiting: 2000 times, looks at the FM chip and at the graphics controller, and pauses.
+polling:
+        mov     cx, 2000
+        mov     dx, 0x188
+.look:  in      al, dx
+        test    al, 0x80
+        jnz     .busy
+.busy:  in      al, 0xA0
+        test    al, 0x04
+        out     0x5F, al
+        loop    .look
         ret

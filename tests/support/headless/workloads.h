@@ -7,7 +7,17 @@
 
 namespace ovx {
 
-enum class Workload : uint16_t { sieve, crc, sort, recursion, multiply_divide, strings, far_pointers, graphics };
+enum class Workload : uint16_t {
+    sieve,
+    crc,
+    sort,
+    recursion,
+    multiply_divide,
+    strings,
+    far_pointers,
+    graphics,
+    polling
+};
 
 inline void load_workload(TestMachine& machine, Workload workload, uint16_t rounds) {
     machine.load(guest_program("workloads"));
