@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include "platform/desktop/sdl/desk_picture.h"
 #include "platform/desktop/sdl/input.h"
 #include "platform/desktop/sdl/queue.h"
 
@@ -42,37 +43,30 @@ std::atomic<bool> lost;
 
 bool driver_is(std::string_view name) { return name == SDL_GetCurrentVideoDriver(); }
 
-constexpr uint32_t to_xrgb(uint32_t rgb565) {
-    const uint32_t red = rgb565 >> 11, green = rgb565 >> 5 & 0x3F, blue = rgb565 & 0x1F;
-    return (red << 3 | red >> 2) << 16 | (green << 2 | green >> 4) << 8 | blue << 3 | blue >> 2;
-}
-
 class DeskWindow {
 public:
-    DeskWindow(int width, int height)
-        : picture_(size_t{1} * width * height),
-          upright_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888), SDL_FreeSurface),
-          input_(width, height) {}
+    DeskWindow(int width, int height) : picture_(width, height), input_(width, height) {}
 
     bool open(const char* title) {
-        if (!upright_) return false;
+        if (!picture_.exists()) return false;
+        const int width = picture_.width(), height = picture_.height();
 
         // X11 can show a picture from shared memory, which is cheaper than starting OpenGL for it.
         if (driver_is("x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
         SDL_Rect desktop{};
         SDL_GetDisplayUsableBounds(0, &desktop);
-        const int multiple = std::max(1, std::min(desktop.w / upright_->w, desktop.h / upright_->h));
-        window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, upright_->w * multiple,
-                                       upright_->h * multiple, SDL_WINDOW_RESIZABLE));
-        if (window_) SDL_SetWindowMinimumSize(window_.get(), upright_->w / 2, upright_->h / 2);
+        const int multiple = std::max(1, std::min(desktop.w / width, desktop.h / height));
+        window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * multiple,
+                                       height * multiple, SDL_WINDOW_RESIZABLE));
+        if (window_) SDL_SetWindowMinimumSize(window_.get(), width / 2, height / 2);
         return window_ != nullptr;
     }
 
     void run() {
         for (Orders taken; !(taken = take_orders()).close;) {
             for (const DeskRequest request : taken.requests) carry_out(request);
-            if (taken.new_picture) turn_upright();
+            if (taken.new_picture) picture_.update(frame_buffer_);
 
             bool uncovered = false;
             for (SDL_Event event; SDL_PollEvent(&event);) {
@@ -88,7 +82,7 @@ private:
         std::unique_lock lock(mutex);
         orders_given.wait_for(lock, input_poll_interval,
                               [] { return orders.new_picture || orders.close || !orders.requests.empty(); });
-        if (orders.new_picture) picture_.swap(next_picture);
+        if (orders.new_picture) frame_buffer_.swap(next_picture);
         return std::exchange(orders, {});
     }
 
@@ -104,40 +98,30 @@ private:
         }
     }
 
-    // The frame buffer's last row is the screen's left edge.
-    void turn_upright() {
-        const int width = upright_->w, height = upright_->h;
-        auto* pixel = static_cast<uint32_t*>(upright_->pixels);
-        for (int y = 0; y < height; ++y) {
-            for (int row = width - 1; row >= 0; --row) *pixel++ = to_xrgb(picture_[row * height + y]);
-        }
-    }
-
     // The largest rectangle of the screen's proportions in the middle of the window.
     SDL_Rect viewport() const {
         int window_width = 0, window_height = 0;
         SDL_GetWindowSize(window_.get(), &window_width, &window_height);
-        const int width = std::max(1, std::min(window_width, window_height * upright_->w / upright_->h));
-        const int height = std::max(1, std::min(window_height, window_width * upright_->h / upright_->w));
+        const int width = std::max(1, std::min(window_width, window_height * picture_.width() / picture_.height()));
+        const int height = std::max(1, std::min(window_height, window_width * picture_.height() / picture_.width()));
         return {(window_width - width) / 2, (window_height - height) / 2, width, height};
     }
 
-    void present(bool with_margins) {
+    void present(bool whole_window) {
         SDL_Surface* target = SDL_GetWindowSurface(window_.get());
         if (!target) return;
-        if (with_margins) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-
-        // Whole multiples stay sharp. Other sizes are smoothed, or the strokes of letters would differ in width.
-        SDL_Rect area = viewport();
-        const bool smooth = area.w % upright_->w != 0;
-        if (!smooth || SDL_SoftStretchLinear(upright_.get(), nullptr, target, &area) != 0) {
-            SDL_BlitScaled(upright_.get(), nullptr, target, &area);
+        if (whole_window) {
+            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+            picture_.draw_all(*target, viewport());
+            SDL_UpdateWindowSurface(window_.get());
+        } else {
+            const std::vector<SDL_Rect> parts = picture_.draw_changes(*target, viewport());
+            SDL_UpdateWindowSurfaceRects(window_.get(), parts.data(), static_cast<int>(parts.size()));
         }
-        SDL_UpdateWindowSurface(window_.get());
     }
 
-    std::vector<uint16_t> picture_;
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> upright_;
+    std::vector<uint16_t> frame_buffer_;
+    DeskPicture picture_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};
     InputTranslator input_;
 };
