@@ -1,7 +1,8 @@
 // What the processor needs from the board.
 //
-// During a port access or a BIOS trap, `cpu` is up to date and the callee may change it. Area handlers may only
-// subtract from the remaining clocks: the interpreter holds a part of those, and IP and the status flags.
+// During a port access or a BIOS trap, `cpu` is up to date and the callee may change it; only a port read
+// cannot rely on the status flags. Area handlers may only subtract from the remaining clocks: the interpreter holds a
+// part of those, and IP and the status flags.
 #pragma once
 
 #include <cstdint>

@@ -196,6 +196,13 @@ public:
         return with_flags_published<procedure>(arguments...);
     }
 
+    // The same for one that has no use for the status flags, which are dear to work out.
+    template <auto procedure, class... Arguments>
+    auto call_out_without_flags(Arguments... arguments) {
+        const Suspension suspension(*this);
+        return out_of_line<procedure>(arguments...);
+    }
+
     void interrupt(uint8_t number) { call_out<enter_interrupt>(number); }
 
     // An interrupt that returns to `length` bytes before the present position.
@@ -231,13 +238,23 @@ private:
 
     struct Suspension {
         Core& core;
+        const int32_t burst_clocks = core.clocks_;
+        const uint32_t code_base = cpu.base[CS];
 
         explicit Suspension(Core& suspended) : core(suspended) {
             cpu.ip = core.ip();
             cpu.remaining_clocks = core.remaining_clocks();
-            core.clocks_ = 0;
         }
-        ~Suspension() { core.leave_for(cpu.ip); }
+
+        // No change of the map can move a segment that lies in main memory, so there the burst goes on.
+        ~Suspension() {
+            core = borrowing(core.code_, burst_clocks + 1);
+            if (cpu.base[CS] == code_base && is_main_memory<uint8_t>(code_base + UINT16_MAX)) {
+                core.jump_to(cpu.ip);
+            } else {
+                core.leave_for(cpu.ip);
+            }
+        }
     };
 
     Code code_;

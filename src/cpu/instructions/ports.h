@@ -10,7 +10,8 @@ namespace ovx::x86 {
 
 template <class T>
 T read_port(Core& core, uint16_t port) {
-    return sizeof(T) == 1 ? core.call_out<ioport_in8>(port) : core.call_out<ioport_in16>(port);
+    return sizeof(T) == 1 ? core.call_out_without_flags<ioport_in8>(port)
+                          : core.call_out_without_flags<ioport_in16>(port);
 }
 
 template <class T>
