@@ -30,6 +30,7 @@
 #include "screen/screen.h"
 #include "sound/beeper.h"
 #include "sound/boards/fmboard.h"
+#include "sound/chips/rhythm.h"
 #include "sound/midi/mpu98.h"
 #include "sound/stream.h"
 
@@ -126,6 +127,7 @@ void pccore_reset() {
     if (!config.is_set(dip::sasi)) sxsi_set_type(third_sasi_device, SxsiDeviceType::none);
     diskmedia_open_hdd_images();
     bios_clear_text_vram(' ', white_text);
+    rhythm_retry_missing_files();
     pccore_reset_hardware();
     pccore_bind_hardware();
 

@@ -1,5 +1,7 @@
 #include "state/format.h"
 
+#include <algorithm>
+
 #include "common/sjis.h"
 
 namespace ovx {
@@ -17,6 +19,7 @@ static_assert(sizeof(FileHeader) == 48);
 
 constexpr FileHeader our_header = {{"Orvalendrimatic"}, {"create by OVX.EXE"}, 810};
 constexpr uint32_t alignment = 16;
+constexpr uint32_t read_ahead_size = 0x2000;
 
 constexpr uint32_t padding_after(uint32_t size) { return (alignment - size % alignment) % alignment; }
 
@@ -28,6 +31,25 @@ int break_off(StateFile& state) {
 // Writing nothing would end the host file there.
 bool append(StateFile& state, std::span<const uint8_t> bytes) {
     return bytes.empty() || hostfile_write(state.file, bytes) == bytes.size();
+}
+
+bool read_at(StateFile& state, uint32_t offset, std::span<uint8_t> buffer) {
+    if (buffer.size() > read_ahead_size) return hostfile_read_at(state.file, offset, buffer);
+
+    std::vector<uint8_t>& ahead = state.read_ahead;
+    const auto is_ahead = [&] {
+        return offset >= state.read_ahead_offset &&
+               uint64_t{offset - state.read_ahead_offset} + buffer.size() <= ahead.size();
+    };
+    if (!is_ahead()) {
+        if (hostfile_seek(state.file, offset) != offset) return false;
+        ahead.resize(read_ahead_size);
+        ahead.resize(hostfile_read(state.file, ahead));
+        state.read_ahead_offset = offset;
+        if (!is_ahead()) return false;
+    }
+    std::copy_n(ahead.data() + (offset - state.read_ahead_offset), buffer.size(), buffer.begin());
+    return true;
 }
 
 // The header went out before its size was known.
@@ -52,7 +74,7 @@ std::optional<StateFile> statefile_create(const char* path) {
 std::optional<StateFile> statefile_open(const char* path, std::span<char> messages) {
     StateFile state{ScopedFile(hostfile_open_read(path)), Phase::between_reads, sizeof our_header};
     FileHeader header;
-    if (!state.file.is_open() || !hostfile_read_at(state.file, 0, bytes_of(header)) || header != our_header) {
+    if (!state.file.is_open() || !read_at(state, 0, bytes_of(header)) || header != our_header) {
         return std::nullopt;
     }
     state.messages = messages;
@@ -82,8 +104,7 @@ int statefile_write(StateFile& state, std::span<const uint8_t> bytes) {
 
 int statefile_begin_read_section(StateFile& state) {
     statefile_end_section(state);
-    const auto header = bytes_of(state.section);
-    if (state.phase != Phase::between_reads || hostfile_read(state.file, header) != header.size()) {
+    if (state.phase != Phase::between_reads || !read_at(state, state.section_offset, bytes_of(state.section))) {
         return break_off(state);
     }
     state.phase = Phase::reading;
@@ -95,8 +116,9 @@ int statefile_read(StateFile& state, std::span<uint8_t> buffer) {
     if (state.phase != Phase::reading || buffer.size() > state.section.size - state.position) {
         return state_result::failed;
     }
+    const uint32_t offset = state.section_offset + uint32_t{sizeof(SectionHeader)} + state.position;
     state.position += static_cast<uint32_t>(buffer.size());
-    return fail_unless(buffer.empty() || hostfile_read(state.file, buffer) == buffer.size());
+    return fail_unless(buffer.empty() || read_at(state, offset, buffer));
 }
 
 int statefile_end_section(StateFile& state) {
@@ -107,7 +129,7 @@ int statefile_end_section(StateFile& state) {
     // A forged size must not lead back to an earlier section.
     const uint32_t size = state.section.size;
     const int64_t next = int64_t{state.section_offset} + int64_t{sizeof(SectionHeader)} + size + padding_after(size);
-    if (next > INT32_MAX || hostfile_seek(state.file, next) != next) return break_off(state);
+    if (next > INT32_MAX || (writing && hostfile_seek(state.file, next) != next)) return break_off(state);
     state.section_offset = static_cast<uint32_t>(next);
     state.phase = writing ? Phase::between_writes : Phase::between_reads;
     return state_result::ok;

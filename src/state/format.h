@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/hostfile.h"
@@ -50,6 +51,10 @@ struct StateFile {
     SectionHeader section{};
     uint32_t position = 0;  // in the payload
     std::span<char> messages{};
+
+    // Most sections are far too small to be worth a read of their own.
+    std::vector<uint8_t> read_ahead{};
+    uint32_t read_ahead_offset = 0;
 };
 
 std::optional<StateFile> statefile_create(const char* path);

@@ -1,6 +1,7 @@
 #include "sound/chips/rhythm.h"
 
 #include <cmath>
+#include <utility>
 
 #include "common/bytes.h"
 #include "common/host_path.h"
@@ -19,10 +20,12 @@ struct RhythmConfig {
     uint32_t rate = 0;
     int32_t volume = 0;
     std::array<PcmSample, rhythm_drum_count> samples;
+    bool files_sought = false;
     std::array<int32_t, 96> levels{};  // by attenuation
 } rhythm_config;
 
 void rhythm_load_samples() {
+    if (std::exchange(rhythm_config.files_sought, true)) return;
     for (size_t drum = 0; drum < rhythm_drum_count; ++drum) {
         if (!rhythm_config.samples[drum].empty()) continue;
         HostPath path;
@@ -65,6 +68,8 @@ void rhythm_reset(RhythmState& state) {
     const SoundLock lock;
     state = {};
 }
+
+void rhythm_retry_missing_files() { rhythm_config.files_sought = false; }
 
 void rhythm_bind(RhythmState& state) {
     rhythm_load_samples();

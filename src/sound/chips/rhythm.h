@@ -36,6 +36,9 @@ void rhythm_set_volume(uint32_t volume);
 
 void rhythm_reset(RhythmState& state);
 
+// Files that were not found are sought again only after this. A state load would spend half of its time on them.
+void rhythm_retry_missing_files();
+
 // Loads the files that are still missing, and joins the stream.
 void rhythm_bind(RhythmState& state);
 
