@@ -29,8 +29,8 @@ IndexedLine dimmed_graphics(const Layer& graphics, int y, LayerLine&) {
     return {graphics[y - 1], palette_index::dimmed};
 }
 
-// Makes a line from the text and one other, a group of pixels at a time.
-const LayerLine& combine(LayerLine& result, const LayerLine& text, const LayerLine& other, auto operation) {
+// Makes a line from the text and one other, a group of pixels at a time, or more where the host can.
+const LayerLine& combine(LayerLine& __restrict result, const LayerLine& text, const LayerLine& other, auto operation) {
 #pragma GCC unroll 4
     for (size_t x = 0; x < result.size(); x += group_width) {
         store_le<PixelGroup>(&result[x], operation(load_le<PixelGroup>(&text[x]), load_le<PixelGroup>(&other[x])));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -94,11 +95,11 @@ Rect picture_rect() {
     return {0, 0, visible.width / picture_scale(), visible.height / picture_scale()};
 }
 
-// With green moved to the upper half of a word, all three colours have room to be summed at once.
-constexpr uint16_t mean_of(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+// Of two pairs of pixels. With green in the upper half of a word, all three colours have room to be summed at once.
+constexpr uint16_t mean_of(uint32_t upper, uint32_t lower) {
     constexpr uint32_t fields = 0x07E0F81F, one_in_each_field = 0x00200801;
-    constexpr auto spread = [](uint32_t pixel) { return (pixel | pixel << 16) & fields; };
-    const uint32_t mean = (spread(a) + spread(b) + spread(c) + spread(d) + 2 * one_in_each_field) >> 2 & fields;
+    constexpr auto sum = [](uint32_t pair) { return (pair & fields) + (std::rotl(pair, 16) & fields); };
+    const uint32_t mean = (sum(upper) + sum(lower) + 2 * one_in_each_field) >> 2 & fields;
     return static_cast<uint16_t>(mean | mean >> 16);
 }
 
@@ -108,7 +109,7 @@ void halve_picture(const PictureTarget& target) {
         const uint16_t* upper = &full_size_picture[2 * y * largest_picture.width];
         const uint16_t* lower = upper + largest_picture.width;
         for (int x = 0; x < rect.right; ++x) {
-            target.at(x, y) = mean_of(upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]);
+            target.at(x, y) = mean_of(load_le<uint32_t>(&upper[2 * x]), load_le<uint32_t>(&lower[2 * x]));
         }
     }
 }

@@ -201,8 +201,18 @@ void write(uint32_t linear, Word value) {
     access.store(merge_planes(destination, data, egc.write_mask & access.lanes()));
 }
 
-// A word at an odd address is two bytes, taken in the direction of the transfer.
+// A word at an odd address is two bytes, taken in the direction of the transfer. It is rare, and kept out of line.
 std::array<uint32_t, 2> byte_order() { return egc.registers.descends() ? std::array{1U, 0U} : std::array{0U, 1U}; }
+
+[[gnu::noinline]] uint16_t read_odd_word(uint32_t linear) {
+    uint16_t word = 0;
+    for (const uint32_t half : byte_order()) word |= egc_read_byte(linear + half) << 8 * half;
+    return word;
+}
+
+[[gnu::noinline]] void write_odd_word(uint32_t linear, uint16_t value) {
+    for (const uint32_t half : byte_order()) egc_write_byte(linear + half, low_byte(value >> 8 * half));
+}
 
 void charge_wait() { cpu.remaining_clocks -= cpu.grcg_wait; }
 
@@ -235,11 +245,7 @@ uint8_t egc_mem_read_byte(uint32_t linear) {
 
 uint16_t egc_mem_read_word(uint32_t linear) {
     charge_wait();
-    if (!(linear & 1)) return egc_read_word(linear);
-
-    uint16_t word = 0;
-    for (const uint32_t half : byte_order()) word |= egc_read_byte(linear + half) << 8 * half;
-    return word;
+    return linear & 1 ? read_odd_word(linear) : egc_read_word(linear);
 }
 
 void egc_mem_write_byte(uint32_t linear, uint8_t value) {
@@ -249,9 +255,7 @@ void egc_mem_write_byte(uint32_t linear, uint8_t value) {
 
 void egc_mem_write_word(uint32_t linear, uint16_t value) {
     charge_wait();
-    if (!(linear & 1)) return egc_write_word(linear, value);
-
-    for (const uint32_t half : byte_order()) egc_write_byte(linear + half, low_byte(value >> 8 * half));
+    return linear & 1 ? write_odd_word(linear, value) : egc_write_word(linear, value);
 }
 
 }  // namespace ovx
