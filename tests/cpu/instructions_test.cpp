@@ -112,34 +112,6 @@ TEST_F(CpuInstructions, DivisionAtTheLimitsOfTheQuotient) {
     }
 }
 
-// The chip's own way, which accounts for the sign, zero and parity flags of every recorded IDIV, failed ones included.
-std::optional<uint16_t> divide_bit_by_bit(int16_t dividend, int8_t divisor) {
-    const bool negative = (dividend < 0) != (divisor < 0);
-    const int step = std::abs(divisor);
-    uint16_t bits = dividend < 0 ? ~dividend : dividend;
-    for (int i = 0; i < 8; ++i) {
-        bits <<= 1;
-        if (high_byte(bits) >= step) bits += 1 - (step << 8);
-    }
-    int quotient = low_byte(bits), remainder = high_byte(bits) + (dividend < 0);
-    if (remainder == step) ++quotient, remainder = 0;
-    if (quotient > 127 + negative) return {};
-    return make_word(low_byte(negative ? -quotient : quotient), low_byte(dividend < 0 ? -remainder : remainder));
-}
-
-TEST_F(CpuInstructions, SignedDivisionMissesTheOverflowsThatTheChipMisses) {
-    for (const int8_t divisor : {-128, -127, -3, -1, 0, 1, 2, 124, 127}) {
-        for (int dividend = INT16_MIN; dividend <= INT16_MAX; ++dividend) {
-            load({0xF6, 0xFB});
-            cpu.ax() = dividend;
-            cpu.bl() = divisor;
-            step();
-            const auto result = interrupt_taken() == no_interrupt ? std::optional(cpu.ax()) : std::nullopt;
-            ASSERT_EQ(result, divide_bit_by_bit(dividend, divisor)) << dividend << " / " << +divisor;
-        }
-    }
-}
-
 // The chip shifts one bit at a time, and a shift by 1 is well recorded.
 TEST_F(CpuInstructions, ShiftByACountEqualsThatManyShiftsByOne) {
     const auto shifted = [&](uint8_t opcode, uint8_t modrm, uint16_t value, uint16_t flags, uint8_t cl, int times) {

@@ -75,18 +75,6 @@ struct Div : LongInstruction<T, 14> {
     }
 };
 
-// The chip looks for an overflow only after it has divided, and in doing so it drops the top bit of a dividend's
-// magnitude that is far too large. If the rest gives the most negative quotient, that passes for the result.
-template <class T>
-void signed_overflow(Core& core, ModRm modrm, int32_t dividend, int32_t divisor) {
-    constexpr int32_t dropped_bit = 1 << (2 * bit_width<T> - 2), most_negative = -(1 << (bit_width<T> - 1));
-    const int32_t rest = dividend < 0 ? dividend + dropped_bit : dividend - dropped_bit;
-    const bool passes = divisor != 0 && (rest < 0) == (dividend < 0) && rest / divisor == most_negative &&
-                        (rest > 0 || rest % divisor != 0);  // a negative dividend counts as its ones' complement
-    if (!passes) return divide_error(core, modrm);
-    set_halves<T>(rest % divisor, most_negative);
-}
-
 template <class T>
 struct Idiv : LongInstruction<T, 17> {
     static void execute(Core& core, auto rm, ModRm modrm) {
@@ -95,7 +83,7 @@ struct Idiv : LongInstruction<T, 17> {
 
         // No divisor brings the most negative dividend into range, and -1 would make the host trap.
         if (divisor == 0 || dividend == INT32_MIN || !fits_signed<T>(dividend / divisor)) [[unlikely]] {
-            return signed_overflow<T>(core, modrm, dividend, divisor);
+            return divide_error(core, modrm);
         }
         set_halves<T>(dividend % divisor, dividend / divisor);
     }
