@@ -209,10 +209,10 @@ public:
     }
 
 private:
-    void run_variations(Step step, FuzzInput original, uint32_t seed) {
+    void run_variations(Step step, FuzzInput unvaried, uint32_t seed) {
         constexpr size_t variations = 24, changes = 3, step_size = 64;
         if (step != service && step != host_drive) return;
-        const auto bytes = original.take(step_size);
+        const auto bytes = unvaried.take(step_size);
         const Bytes dice = noise(seed, variations * changes * 2);
         for (FuzzInput choices(dice); !choices.empty();) {
             Bytes changed(bytes.begin(), bytes.end());

@@ -96,9 +96,9 @@ Bytes read_directly(const Place& place) {
     return fdd_read_sector() == 0 ? Bytes(fdc.sector().begin(), fdc.sector().end()) : Bytes();
 }
 
-class Session {
+class Trial {
 public:
-    Session(const TempFolder& folder, const Image& image, FuzzInput& input)
+    Trial(const TempFolder& folder, const Image& image, FuzzInput& input)
         : input_(input),
           path_(folder.path(image.name)),
           host_path_(folder.host_path(image.name)),
@@ -294,9 +294,9 @@ void fuzz_one(std::span<const uint8_t> bytes) {
     Image image = damaged_image(input);
     write_sparse(folder, image.name, image.head, image.size);
 
-    Session session(folder, image, input);
-    if (session.insert()) {
-        session.run();
+    Trial trial(folder, image, input);
+    if (trial.insert()) {
+        trial.run();
     } else {
         image.head.resize(image.size);
         require(folder.read(image.name) == image.head);

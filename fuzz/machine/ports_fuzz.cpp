@@ -60,7 +60,7 @@ uint8_t operand(FuzzInput& input) {
     }
 }
 
-// --- Steps that know the hardware ---
+// ---- Steps that know the hardware
 
 struct Device {
     std::vector<uint16_t> ports;
@@ -211,7 +211,7 @@ const Device devices[] = {
     {{0xA8, 0xAA, 0xAC, 0xAE, 0xA4}, change_palette},
 };
 
-// --- Steps ---
+// ---- Steps
 
 constexpr uint8_t noise_step = 0xFF;
 

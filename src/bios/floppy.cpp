@@ -15,26 +15,26 @@ namespace {
 
 // In AH.
 namespace option {
-inline constexpr uint8_t seek_first = 0x10;
-inline constexpr uint8_t mfm = 0x40;
-inline constexpr uint8_t multi_track = 0x80;
-inline constexpr uint8_t new_sense = 0x80;
-inline constexpr uint8_t ask_144 = 0x40;        // with `new_sense`
-inline constexpr uint8_t set_cylinders = 0x80;  // with DiskCommand::set_mode
+constexpr uint8_t seek_first = 0x10;
+constexpr uint8_t mfm = 0x40;
+constexpr uint8_t multi_track = 0x80;
+constexpr uint8_t new_sense = 0x80;
+constexpr uint8_t ask_144 = 0x40;        // with `new_sense`
+constexpr uint8_t set_cylinders = 0x80;  // with DiskCommand::set_mode
 }  // namespace option
 
 // In AL.
 namespace device {
-inline constexpr uint8_t other_head = 0x04;
-inline constexpr uint8_t interface_640k = 0x40;
-inline constexpr uint8_t fixed_mode = 0x80;  // the work area's mode byte does not apply
+constexpr uint8_t other_head = 0x04;
+constexpr uint8_t interface_640k = 0x40;
+constexpr uint8_t fixed_mode = 0x80;  // the work area's mode byte does not apply
 }  // namespace device
 
 namespace sense_bit {
-inline constexpr uint8_t double_sided = 0x01;
-inline constexpr uint8_t cylinders80 = 0x04;
-inline constexpr uint8_t takes_144 = 0x04;
-inline constexpr uint8_t dual_density = 0x08;
+constexpr uint8_t double_sided = 0x01;
+constexpr uint8_t cylinders80 = 0x04;
+constexpr uint8_t takes_144 = 0x04;
+constexpr uint8_t dual_density = 0x08;
 }  // namespace sense_bit
 
 // How the controller is to end the command.

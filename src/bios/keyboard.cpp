@@ -14,11 +14,11 @@ namespace ovx {
 namespace {
 
 namespace shift {
-inline constexpr uint8_t shift = 0x01;
-inline constexpr uint8_t caps = 0x02;
-inline constexpr uint8_t kana = 0x04;
-inline constexpr uint8_t grph = 0x08;
-inline constexpr uint8_t ctrl = 0x10;
+constexpr uint8_t shift = 0x01;
+constexpr uint8_t caps = 0x02;
+constexpr uint8_t kana = 0x04;
+constexpr uint8_t grph = 0x08;
+constexpr uint8_t ctrl = 0x10;
 }  // namespace shift
 
 constexpr uint16_t first_table = BiosRomImage::offset_of(BiosRomImage::key_tables);

@@ -15,15 +15,15 @@ namespace {
 enum class Function : uint8_t { initialise, initialise_with_flow_control, count, send, receive, command, status };
 
 namespace result {
-inline constexpr uint8_t ok = 0, not_initialised = 1, overflow = 2;
+constexpr uint8_t ok = 0, not_initialised = 1, overflow = 2;
 }
 
 namespace state {
-inline constexpr uint8_t xoff_sent = 0x08;
-inline constexpr uint8_t flow_control = 0x10;
-inline constexpr uint8_t overflow = 0x20;
-inline constexpr uint8_t full = 0x40;
-inline constexpr uint8_t initialised = 0x80;
+constexpr uint8_t xoff_sent = 0x08;
+constexpr uint8_t flow_control = 0x10;
+constexpr uint8_t overflow = 0x20;
+constexpr uint8_t full = 0x40;
+constexpr uint8_t initialised = 0x80;
 }  // namespace state
 
 // The i8251's command byte.

@@ -20,10 +20,10 @@ void boot_and_run() {
     cpu.ip = 0;
 }
 
-template <void (*Service)()>
+template <void (*service)()>
 void with_interrupts() {
     cpu.flags |= flag::interrupt;
-    Service();
+    service();
 }
 
 struct Trap {

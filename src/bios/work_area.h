@@ -29,9 +29,9 @@ struct WorkPointer {
     }
 };
 
-template <size_t Size>
-constexpr std::span<uint8_t, Size> work_bytes(uint32_t linear) {
-    return std::span<uint8_t, Size>(guest_memory.data() + linear, Size);
+template <size_t size>
+constexpr std::span<uint8_t, size> work_bytes(uint32_t linear) {
+    return std::span<uint8_t, size>(guest_memory.data() + linear, size);
 }
 
 constexpr WorkPointer interrupt_vector(uint32_t number) { return {4 * number}; }

@@ -5,7 +5,7 @@
 namespace ovx {
 namespace {
 
-uint32_t palette_capacity(uint32_t bits_per_pixel) { return bits_per_pixel <= 8 ? 1u << bits_per_pixel : 0; }
+uint32_t palette_capacity(uint32_t bits_per_pixel) { return bits_per_pixel <= 8 ? 1U << bits_per_pixel : 0; }
 
 }  // namespace
 

@@ -87,7 +87,7 @@ void ini_parse_hex_bytes(std::span<uint8_t> bytes, std::string_view text) {
         text.remove_prefix(token.size());
 
         const auto is_digit = [](char c) { return sjis_hex_digit(c) >= 0; };
-        if (std::none_of(token.begin(), token.end(), is_digit)) return;
+        if (std::ranges::none_of(token, is_digit)) return;
         byte = 0;
         for (const char c : token) {
             if (is_digit(c)) byte = low_byte(byte << 4 | sjis_hex_digit(c));
@@ -106,6 +106,6 @@ std::string ini_format_hex_bytes(std::span<const uint8_t> bytes) {
 }
 
 bool ini_get_bit(const uint8_t* bytes, uint32_t bit) { return bytes[bit / 8] >> bit % 8 & 1; }
-void ini_set_bit(uint8_t* bytes, uint32_t bit, bool on) { set_bits(bytes[bit / 8], 1u << bit % 8, on); }
+void ini_set_bit(uint8_t* bytes, uint32_t bit, bool on) { set_bits(bytes[bit / 8], 1U << bit % 8, on); }
 
 }  // namespace ovx

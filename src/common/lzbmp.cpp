@@ -24,7 +24,7 @@ std::vector<uint8_t> lzbmp_decode(unsigned length_bits, size_t decoded_size, std
             flag = first_flag;
         }
         const bool is_reference = flags & flag;
-        if (stream.size() - taken < (is_reference ? 2u : 1u)) return {};
+        if (stream.size() - taken < (is_reference ? 2U : 1U)) return {};
         if (!is_reference) {
             output[made++] = stream[taken++];
             continue;
@@ -33,7 +33,7 @@ std::vector<uint8_t> lzbmp_decode(unsigned length_bits, size_t decoded_size, std
         const unsigned word = make_word(stream[taken + 1], stream[taken]);
         taken += 2;
         const size_t distance = (word >> length_bits) + 1;
-        const size_t length = (word & ((1u << length_bits) - 1)) + 1;
+        const size_t length = (word & ((1U << length_bits) - 1)) + 1;
         if (distance > made) return {};
         // Byte by byte, so that a reference that overlaps its own output repeats a pattern.
         for (const size_t end = std::min(made + length, decoded_size); made < end; ++made) {

@@ -15,18 +15,18 @@ constexpr int sum_shift = 16;
 
 using Channels = std::array<uint32_t, 3>;  // blue, green, red
 
-template <size_t Count>
+template <size_t count>
 struct ByteChannels {
-    static constexpr size_t size = Count, channels = Count;
+    static constexpr size_t size = count, channels = count;
     static constexpr std::array<int, 3> bits{8, 8, 8};
 
     static Channels load(const uint8_t* pixel) {
         Channels values{};
-        std::copy_n(pixel, Count, values.begin());
+        std::copy_n(pixel, count, values.begin());
         return values;
     }
     static void store(uint8_t* pixel, const Channels& values) {
-        std::transform(values.begin(), values.begin() + Count, pixel, low_byte);
+        std::transform(values.begin(), values.begin() + count, pixel, low_byte);
     }
 };
 using Grey8 = ByteChannels<1>;
@@ -144,7 +144,7 @@ void resample_scale_rows(Resampler& scaler, ResampleMode mode, PixelRows<uint8_t
             conversion.sum(scaler, source[source_row], share);
             if (y % whole_pixel != 0) return;
             conversion.emit(scaler, destination[row]);
-            std::fill(scaler.sums.begin(), scaler.sums.end(), 0);
+            std::ranges::fill(scaler.sums, 0);
         });
     }
 }
@@ -161,7 +161,7 @@ Resampler resample_create_scaler(uint32_t width, uint32_t height, uint32_t sourc
 }  // namespace
 
 ResampleMode resample_mode(int destination_bits, int source_bits) {
-    const auto found = std::find_if(conversions.begin(), conversions.end(), [&](const Conversion& conversion) {
+    const auto found = std::ranges::find_if(conversions, [&](const Conversion& conversion) {
         return conversion.destination_bits == destination_bits && conversion.source_bits == source_bits;
     });
     return static_cast<ResampleMode>(found - conversions.begin());

@@ -41,16 +41,16 @@ struct Conversion {
     std::string (*format)(const Entry& entry);
 };
 
-template <class Number, int Base>
+template <class Number, int base>
 constexpr Conversion number{
     [](const Entry& entry, const char* text) {
-        const uint32_t value = Base == 16 ? sjis_parse_hex(text) : static_cast<uint32_t>(sjis_parse_int(text));
+        const uint32_t value = base == 16 ? sjis_parse_hex(text) : static_cast<uint32_t>(sjis_parse_int(text));
         store_le<Number>(entry.variable, static_cast<Number>(value));
     },
     [](const Entry& entry) {
         std::array<char, 12> text;
         return std::string(text.data(),
-                           std::to_chars(text.begin(), text.end(), load_le<Number>(entry.variable), Base).ptr);
+                           std::to_chars(text.begin(), text.end(), load_le<Number>(entry.variable), base).ptr);
     },
 };
 

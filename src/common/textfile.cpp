@@ -60,7 +60,7 @@ ScopedTextFile textfile_make(ScopedFile file, uint32_t buffer_size, std::span<co
     return ScopedTextFile(new TextFile{
         .file = std::move(file),
         .position = static_cast<uint32_t>(signature_length),
-        .buffer = std::vector<uint8_t>(std::max(buffer_size & ~3u, smallest_buffer)),
+        .buffer = std::vector<uint8_t>(std::max(buffer_size & ~3U, smallest_buffer)),
     });
 }
 

@@ -109,7 +109,7 @@ public:
         stage(code_, clocks_, arguments...);
     }
 
-    // --- Clocks ---
+    // ---- Clocks
 
     void spend(int32_t clocks) { clocks_ = opaque(clocks_) - clocks; }
     int32_t remaining_clocks() const { return cpu.remaining_clocks + clocks_; }
@@ -135,7 +135,7 @@ public:
         if (remaining_clocks() < 1 && stretches_left-- > 0) set_remaining_clocks(1);
     }
 
-    // --- Code ---
+    // ---- Code
 
     template <class T>
     T fetch() {
@@ -162,7 +162,7 @@ public:
         skip_to_remaining_clocks(remaining_clocks());
     }
 
-    // --- Memory ---
+    // ---- Memory
 
     template <class T>
     T read(uint32_t linear) {
@@ -187,7 +187,7 @@ public:
         return out_of_line<procedure>(arguments...);
     }
 
-    // --- The world outside ---
+    // ---- The world outside
 
     // Calls a procedure that may look at and change anything: registers, clocks, the memory map.
     template <auto procedure, class... Arguments>

@@ -21,7 +21,7 @@
 namespace ovx::x86 {
 namespace {
 
-// --- Groups ---
+// ---- Groups
 
 template <class T, class Immediate, class... Operations>
 constexpr Handler alu_group_of = instruction_group<AluRmImm<Operations, T, Immediate>...>;
@@ -58,13 +58,13 @@ constexpr Handler word_group = group<with_modrm<UnaryRm<Inc, Word>>, with_modrm<
 constexpr Handler segment_load_group =
     half_group<with_modrm<MovSegmentRm<ES>>, undefined, with_modrm<MovSegmentRm<SS>>, with_modrm<MovSegmentRm<DS>>>;
 
-// --- The map ---
+// ---- The map
 
 struct OpcodeMap {
     CpuOpcodeTable table;
 
     constexpr void put(size_t opcode, std::initializer_list<Handler> handlers) {
-        std::copy(handlers.begin(), handlers.end(), table.begin() + opcode);
+        std::ranges::copy(handlers, table.begin() + opcode);
     }
 };
 

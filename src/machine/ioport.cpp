@@ -51,8 +51,8 @@ IoPageTable table;
 
 IoHandlerPage*& page_of(uint16_t port) { return table.by_high_byte[high_byte(port)]; }
 
-IoHandlerPage* copy_page(const IoHandlerPage& original, PageKind kind) {
-    IoHandlerPage& copy = table.pages.emplace_back(original);
+IoHandlerPage* copy_page(const IoHandlerPage& source, PageKind kind) {
+    IoHandlerPage& copy = table.pages.emplace_back(source);
     copy.kind = kind;
     return &copy;
 }

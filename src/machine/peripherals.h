@@ -1,11 +1,9 @@
-// What the board needs from the units plugged into it. disk/, sound/, screen/ and bios/ define these.
+// What the board needs from the units plugged into it. disk/, sound/ and bios/ define these.
 #pragma once
 
 #include <cstdint>
 
 namespace ovx {
-
-// ---- Screen
 
 // ---- Floppy drives
 

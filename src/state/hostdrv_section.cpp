@@ -57,7 +57,7 @@ int hostdrv_state_save(StateFile& state, const StateSectionEntry&) {
     const SavedCounts counts{.files = static_cast<uint32_t>(recarray_count(hostdrv.open_files)),
                              .folder_entries = static_cast<uint32_t>(recarray_count(hostdrv.folder_cache))};
     int result = statefile_write(state, bytes_of(counts));
-    result |= statefile_write(state, bytes_of<HostDriveSession>(hostdrv));
+    result |= statefile_write(state, bytes_of<HostDriveConnection>(hostdrv));
     for (const HostDriveOpenFile& file : hostdrv.open_files) result |= save_file(state, file);
     for (const HostDriveDirEntry& entry : hostdrv.folder_cache) result |= statefile_write(state, bytes_of(entry));
     return result;
@@ -67,7 +67,7 @@ int hostdrv_state_load(StateFile& state, const StateSectionEntry&) {
     hostdrv_reset();
     SavedCounts counts{};
     int result = statefile_read_valid(state, counts);
-    if (result == state_result::ok) result = statefile_read(state, bytes_of<HostDriveSession>(hostdrv));
+    if (result == state_result::ok) result = statefile_read(state, bytes_of<HostDriveConnection>(hostdrv));
     for (uint32_t i = 0; i < counts.files && result == state_result::ok; ++i) {
         result = load_file(state, recarray_append(hostdrv.open_files));
     }

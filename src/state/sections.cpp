@@ -84,7 +84,6 @@ constexpr StateSectionEntry sections[] = {
     {"HOSTDRV", Kind::host_drive},
     {"TERMINATE", Kind::terminate},
 };
-static_assert(std::size(sections) == 43);
 
 }  // namespace
 

@@ -34,8 +34,7 @@ struct Reading {
 bool equals(const char* word, const char* keyword) { return sjis_compare_nocase(word, keyword) == 0; }
 
 bool contains_path(const std::vector<std::string>& paths, const char* wanted) {
-    return std::any_of(paths.begin(), paths.end(),
-                       [&](const std::string& path) { return equals(path.c_str(), wanted); });
+    return std::ranges::any_of(paths, [&](const std::string& path) { return equals(path.c_str(), wanted); });
 }
 
 std::optional<int32_t> synthmod_parse_int(const char* word) {

@@ -10,7 +10,7 @@ namespace ovx {
 
 // Positions in a layer, and steps through it, have this many bits below the sample.
 inline constexpr int synth_fraction_bits = 12;
-inline constexpr uint32_t max_layer_samples = (1u << (31 - synth_fraction_bits)) - 1;
+inline constexpr uint32_t max_layer_samples = (1U << (31 - synth_fraction_bits)) - 1;
 
 // Zeros after the last sample, so that interpolating at the very end needs no test.
 inline constexpr uint32_t layer_guard_samples = 2;

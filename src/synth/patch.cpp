@@ -81,7 +81,7 @@ uint8_t choose_modes(const SampleHeader& header, const SynthDefinition& definiti
 
 // Six bits of increment at 44100 Hz, under two that slow it down eightfold each.
 int32_t envelope_rate(uint8_t code, uint32_t output_rate) {
-    const uint32_t increment = (code & 0x3Fu) << 3 * (3 - (code >> 6));
+    const uint32_t increment = (code & 0x3FU) << 3 * (3 - (code >> 6));
     return static_cast<int32_t>(
         std::min<uint64_t>(increment * 44100 / output_rate * uint64_t{16} * envelope_period, 1 << 30));
 }
@@ -118,7 +118,7 @@ bool read_samples(HostFileHandle file, const SampleHeader& header, SynthLayer& l
     if (layer.has(layer_mode::is_unsigned)) {
         for (int16_t& sample : samples) sample = static_cast<int16_t>(sample ^ INT16_MIN);
     }
-    if (layer.has(layer_mode::reverse)) std::reverse(samples.begin(), samples.end());
+    if (layer.has(layer_mode::reverse)) std::ranges::reverse(samples);
     layer.length = static_cast<int32_t>(count << synth_fraction_bits);
     return true;
 }

@@ -56,7 +56,7 @@ size_t synth_resample_oneshot(SynthVoice& voice, std::span<int16_t> block) {
     return run.samples;
 }
 
-template <bool Bidirectional>
+template <bool bidirectional>
 size_t resample_looping(SynthVoice& voice, std::span<int16_t> block) {
     const int32_t start = voice.layer->loop_start, end = voice.layer->loop_end;
     for (std::span<int16_t> rest = block; !rest.empty();) {
@@ -67,7 +67,7 @@ size_t resample_looping(SynthVoice& voice, std::span<int16_t> block) {
         // A step may be longer than the loop, and go round it many times.
         const auto beyond = static_cast<int32_t>(run.overshoot - 1);
         const int32_t laps = beyond / (end - start), inside = beyond % (end - start) + 1;
-        if (Bidirectional && laps % 2 == 0) voice.step = -voice.step;
+        if (bidirectional && laps % 2 == 0) voice.step = -voice.step;
         voice.position = voice.step > 0 ? start + inside : end - inside;
     }
     return block.size();
@@ -90,21 +90,21 @@ std::span<const int16_t> take_unchanged(SynthVoice& voice, size_t count) {
 // The sum wraps only where the output is already eight times too loud.
 void add(int32_t& sum, int32_t value) { sum = static_cast<int32_t>(static_cast<uint32_t>(sum) + value); }
 
-template <PanMode Mode>
+template <PanMode mode>
 void add_sample(SynthFrame& frame, int16_t sample, VoiceGains gain) {
-    if (Mode != PanMode::right) add(frame.left, sample * gain.left);
-    if (Mode != PanMode::left) add(frame.right, sample * (Mode == PanMode::stereo ? gain.right : gain.left));
+    if (mode != PanMode::right) add(frame.left, sample * gain.left);
+    if (mode != PanMode::left) add(frame.right, sample * (mode == PanMode::stereo ? gain.right : gain.left));
 }
 
-template <PanMode Mode>
+template <PanMode mode>
 void mix_plain(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block) {
     // Compilers turn a loop of a known, short length into vector instructions.
     constexpr size_t group = 8;
     const VoiceGains gain = voice.gain;
     for (; block.size() >= group; block = block.subspan(group), mix += group) {
-        for (size_t i = 0; i < group; ++i) add_sample<Mode>(mix[i], block[i], gain);
+        for (size_t i = 0; i < group; ++i) add_sample<mode>(mix[i], block[i], gain);
     }
-    for (const int16_t sample : block) add_sample<Mode>(*mix++, sample, gain);
+    for (const int16_t sample : block) add_sample<mode>(*mix++, sample, gain);
 }
 
 // Returns false when the envelope has ended.
@@ -120,16 +120,16 @@ bool synth_envelope_step(SynthVoice& voice) {
     return true;
 }
 
-template <PanMode Mode>
+template <PanMode mode>
 void mix_envelope(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block) {
     while (!block.empty()) {
         if (voice.envelope_countdown == 0) {
             if (!synth_envelope_step(voice)) return;
             voice.envelope_countdown = envelope_period;
-            if (voice.envelope_increment == 0) return mix_plain<Mode>(voice, mix, block);
+            if (voice.envelope_increment == 0) return mix_plain<mode>(voice, mix, block);
         }
         const size_t count = std::min<size_t>(voice.envelope_countdown, block.size());
-        mix_plain<Mode>(voice, mix, block.first(count));
+        mix_plain<mode>(voice, mix, block.first(count));
         voice.envelope_countdown -= static_cast<uint32_t>(count);
         mix += count;
         block = block.subspan(count);
@@ -137,7 +137,7 @@ void mix_envelope(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> b
 }
 
 // A straight fade over the block, which is too short to hear and spares the click.
-template <PanMode Mode>
+template <PanMode mode>
 void mix_cut(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block) {
     constexpr int extra_bits = 6;
     const auto faded = [&](int32_t gain, int32_t samples) {
@@ -148,7 +148,7 @@ void mix_cut(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block)
     int32_t done = 0;
     for (const int16_t sample : block) {
         ++done;
-        add_sample<Mode>(*mix++, sample, {faded(voice.gain.left, done), faded(voice.gain.right, done)});
+        add_sample<mode>(*mix++, sample, {faded(voice.gain.left, done), faded(voice.gain.right, done)});
     }
 }
 
@@ -156,8 +156,8 @@ struct Mixers {
     SynthVoice::Mixer plain, envelope, cut;
 };
 
-template <PanMode Mode>
-constexpr Mixers mixers_for{mix_plain<Mode>, mix_envelope<Mode>, mix_cut<Mode>};
+template <PanMode mode>
+constexpr Mixers mixers_for{mix_plain<mode>, mix_envelope<mode>, mix_cut<mode>};
 
 constexpr std::array mixers_by_pan_mode{mixers_for<PanMode::stereo>, mixers_for<PanMode::left>,
                                         mixers_for<PanMode::right>, mixers_for<PanMode::centre>};

@@ -30,7 +30,7 @@ SurfacePtr make_icon(IconId id, Size size, int bits_per_pixel) {
 
 // Replaces the oldest icon that nobody uses, if there is one.
 void keep(IconId id, Surface* surface) {
-    const auto unused = std::ranges::find(slots.rbegin(), slots.rend(), 0u, &IconCacheSlot::uses);
+    const auto unused = std::ranges::find(slots.rbegin(), slots.rend(), 0U, &IconCacheSlot::uses);
     if (unused == slots.rend()) return;
     surface_destroy(unused->surface);
     std::shift_right(slots.begin(), unused.base(), 1);

@@ -237,8 +237,9 @@ void hostdisplay_draw_picture(std::span<const uint8_t> bmp_file, const PictureTa
 
 void hostdisplay_bgrx_to_565(std::span<uint16_t> values, std::span<const BmpPaletteEntry> colours, int bits_per_pixel) {
     if (bits_per_pixel != 16) return;
-    std::transform(colours.begin(), colours.end(), values.begin(),
-                   [](BmpPaletteEntry c) { return hostdisplay_rgb_to_565(c.red << 16 | c.green << 8 | c.blue); });
+    std::ranges::transform(colours, values.begin(), [](BmpPaletteEntry c) {
+        return hostdisplay_rgb_to_565(c.red << 16 | c.green << 8 | c.blue);
+    });
 }
 
 // ---- For the renderer

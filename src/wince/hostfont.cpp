@@ -99,7 +99,7 @@ void hostfont_render_glyph(HostFont& font, size_t slot, uint16_t code) {
     hosttext_to_wide(wide, text);
     const std::u16string_view character = wide.data();
 
-    std::fill(font.bits.begin(), font.bits.end(), 0);
+    std::ranges::fill(font.bits, 0);
     ExtTextOutW(font.dc, 0, 0, ETO_OPAQUE, character.data(), static_cast<UINT>(character.size()));
 
     font.slots[slot].code = code;

@@ -123,7 +123,7 @@ void send_key(uint8_t vk, uint32_t flags, uint8_t release_bit) {
 
 KeyCodes hostkey_read_codes(const KeyTable& table, const GXKeyGroup& keys) {
     KeyCodes codes{};
-    std::transform(keys.begin(), keys.end(), codes.begin(), [&](const GXKey& key) { return table[low_byte(key.vk)]; });
+    std::ranges::transform(keys, codes.begin(), [&](const GXKey& key) { return table[low_byte(key.vk)]; });
     return codes;
 }
 

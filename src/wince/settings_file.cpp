@@ -24,9 +24,9 @@ constexpr const char* section_name = "Orvalendrimatic";
 
 // A row takes its size from its variable, so the two cannot disagree.
 
-template <size_t Size>
-constexpr SettingsEntry string(const char* key, std::array<char, Size>& text) {
-    return {key, Type::string, text.data(), Size};
+template <size_t size>
+constexpr SettingsEntry string(const char* key, std::array<char, size>& text) {
+    return {key, Type::string, text.data(), size};
 }
 
 constexpr SettingsEntry boolean(const char* key, bool& flag) { return {key, Type::boolean, &flag}; }

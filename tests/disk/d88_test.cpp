@@ -114,12 +114,12 @@ TEST_F(D88, SavedSectorReachesTheFileByEveryRoad) {
              }
          }},
     };
-    const D88TestTracks original = tracks;
+    const D88TestTracks untouched = tracks;
     for (const auto& c : cases) {
         driver = FloppyDriver();
-        tracks = original;
+        tracks = untouched;
         insert_and_save();
-        EXPECT_EQ(file(), d88_file(original)) << c.road;
+        EXPECT_EQ(file(), d88_file(untouched)) << c.road;
         c.take();
         EXPECT_EQ(file(), d88_file(tracks)) << c.road;
     }

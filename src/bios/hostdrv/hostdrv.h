@@ -20,7 +20,7 @@ struct HostDriveOpenFile {
 };
 
 // What the guest's driver said when it opened the drive, and how far a search has come.
-struct HostDriveSession {
+struct HostDriveConnection {
     uint8_t open;
     uint8_t drive;  // 0 is A:
     uint8_t dos_major;
@@ -28,9 +28,9 @@ struct HostDriveSession {
     uint16_t sda_offset, sda_segment;  // DOS's swappable data area
     uint32_t search_position;
 };
-static_assert(sizeof(HostDriveSession) == 12);
+static_assert(sizeof(HostDriveConnection) == 12);
 
-struct HostDriveState : HostDriveSession {
+struct HostDriveState : HostDriveConnection {
     RecordArray<HostDriveOpenFile> open_files;
     FolderListing folder_cache;  // of the folder being searched
 };

@@ -11,9 +11,9 @@ namespace {
 
 constexpr uint16_t work_area_offset = 0x0620, colour_mode_offset = 0x0A08;
 
-template <LioResult (*Entry)(LioCall&)>
+template <LioResult (*entry)(LioCall&)>
 LioResult storing(LioCall& call) {
-    const LioResult result = Entry(call);
+    const LioResult result = entry(call);
     if (result == LioResult::ok) {
         bios_write_record(cpu.ds(), work_area_offset, call.work);
         bios_write_record(cpu.ds(), colour_mode_offset, call.colour_mode);

@@ -5,7 +5,7 @@
 
 namespace ovx::x86 {
 
-// --- Operations: `apply` sets the flags and gives the result ---
+// ---- Operations: `apply` sets the flags and gives the result
 
 struct Stores {
     static constexpr bool stores = true;
@@ -53,7 +53,7 @@ struct Not {
     static auto apply(auto a) { return static_cast<decltype(a)>(~a); }
 };
 
-// --- Their operand forms ---
+// ---- Their operand forms
 
 template <class Operation>
 void combine(auto destination, auto source) {
@@ -99,7 +99,7 @@ void unary_reg(Core&) {
     cpu.regs[reg] = Operation::apply(cpu.regs[reg]);
 }
 
-// --- Sign extension ---
+// ---- Sign extension
 
 inline void cbw(Core&) { cpu.ax() = as_signed(cpu.al()); }
 inline void cwd(Core&) { cpu.dx() = as_signed(cpu.ax()) >> 16; }

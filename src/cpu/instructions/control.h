@@ -10,7 +10,7 @@
 
 namespace ovx::x86 {
 
-// --- Near ---
+// ---- Near
 
 // In the order of their opcodes, where each is followed by its negation.
 enum class Condition : uint8_t { overflow, below, equal, below_or_equal, sign, parity, less, less_or_equal };
@@ -83,7 +83,7 @@ struct Ret : Popping<11> {
     }
 };
 
-// --- Far ---
+// ---- Far
 
 struct FarPointer {
     Word offset, selector;
@@ -133,7 +133,7 @@ void retf(Core& core) {
     transfer(core, target);
 }
 
-// --- Interrupts ---
+// ---- Interrupts
 
 inline void int3(Core& core) { core.interrupt(vector::breakpoint); }
 inline void int_n(Core& core) { core.interrupt(core.fetch<Byte>()); }

@@ -22,7 +22,7 @@ struct Shifted {
     static constexpr Shifted split(uint32_t wide) { return {static_cast<T>(wide), (wide >> bit_width<T> & 1) != 0}; }
 };
 
-// --- Operations, for counts of 1 to 31 ---
+// ---- Operations, for counts of 1 to 31
 
 enum class Toward : uint8_t { left, right };
 
@@ -79,7 +79,7 @@ struct ShiftRight : ShiftKind<Toward::right, false> {
 using Shr = ShiftRight<false>;
 using Sar = ShiftRight<true>;
 
-// --- The instruction ---
+// ---- The instruction
 
 enum class Count : uint8_t { one, cl, immediate };
 

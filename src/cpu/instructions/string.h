@@ -47,7 +47,7 @@ using Source = String<T, SI>;
 template <class T>
 using Destination = String<T, DI>;
 
-// --- One element ---
+// ---- One element
 
 template <class T, Register index, int32_t single_clocks, int32_t repeated_clocks>
 struct StringInstruction : Instruction<T, single_clocks> {
@@ -142,7 +142,7 @@ struct Stos : StringInstruction<T, DI, 3, 3> {
     }
 };
 
-// --- Repetition ---
+// ---- Repetition
 
 template <class I>
 void count_off(Core& core, int32_t elements) {

@@ -11,7 +11,7 @@
 namespace ovx::x86 {
 namespace {
 
-// --- 0Fh 00h: the local descriptor table and the task register ---
+// ---- 0Fh 00h: the local descriptor table and the task register
 
 template <uint16_t CpuRegisters::*source, int32_t on_register, int32_t on_memory>
 struct StoreWord : Instruction<Word, on_register, on_memory> {
@@ -38,7 +38,7 @@ constexpr Handler ltr = with_modrm<LoadSelector<&CpuRegisters::task_selector, &C
 constexpr Handler verify = with_modrm<Verify>;
 constexpr Handler selector_group = group<sldt, str, lldt, ltr, verify, verify, verify, verify>;
 
-// --- 0Fh 01h: the global and interrupt descriptor tables, and the machine status word ---
+// ---- 0Fh 01h: the global and interrupt descriptor tables, and the machine status word
 
 template <DescriptorTable CpuRegisters::*table>
 void store_table(Core&, Far place, ModRm) {
@@ -65,7 +65,7 @@ constexpr Handler smsw = with_modrm<StoreWord<&CpuRegisters::msw, 3, 6>>;
 constexpr Handler lmsw = with_modrm<Lmsw>;
 constexpr Handler table_group = group<sgdt, sidt, lgdt, lidt, smsw, smsw, lmsw, lmsw>;
 
-// --- 0Fh 05h: LOADALL ---
+// ---- 0Fh 05h: LOADALL
 
 struct LoadallImage {
     static constexpr uint32_t address = 0x800;

@@ -155,7 +155,7 @@ bool midiout_message(PortDevice& head, PortMessage type, PortDeviceBlob* blob) {
             if (blob->head.size != blob_size || blob->head.tag != blob_tag || blob->payload.size() != kept.size()) {
                 break;
             }
-            std::copy(blob->payload.begin(), blob->payload.end(), kept.begin());
+            std::ranges::copy(blob->payload, kept.begin());
             midiout_restore_channels(device);
             return true;
     }

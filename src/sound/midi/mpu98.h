@@ -136,7 +136,7 @@ inline bool is_valid(const Mpu98State& s) {
     return s.irq < 16 && s.byte_clocks <= fastest_cpu / 1000 && s.tempo_clocks > 0 && s.tempo_clocks <= fastest_cpu &&
            s.position <= mpu_position::last_track && s.timebase >= 2 && s.timebase <= 8 && s.rx_count <= s.rx.size() &&
            s.rx_position < s.rx.size() && is_valid(s.command) && is_valid(s.conductor) &&
-           std::all_of(s.tracks.begin(), s.tracks.end(), [](const MpuTrack& track) { return is_valid(track); });
+           std::ranges::all_of(s.tracks, [](const MpuTrack& track) { return is_valid(track); });
 }
 
 inline Mpu98State mpu98;

@@ -76,7 +76,7 @@ void enter_uart_mode(uint8_t) {
 }
 
 // Switches come in pairs of commands, off and on.
-void set_switch(uint8_t& switches, uint8_t command) { set_bits(switches, 1u << (command >> 1 & 7), command & 1); }
+void set_switch(uint8_t& switches, uint8_t command) { set_bits(switches, 1U << (command >> 1 & 7), command & 1); }
 
 void switch_host_clock(uint8_t command) {
     set_switch(mpu98.switches2, command);

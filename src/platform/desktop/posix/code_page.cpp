@@ -63,7 +63,7 @@ int deliver(const std::basic_string<Char>& text, Char* result, int capacity) {
     const auto length = static_cast<int>(text.size());
     if (capacity == 0) return length;
     if (capacity < length) return 0;
-    std::copy(text.begin(), text.end(), result);
+    std::ranges::copy(text, result);
     return length;
 }
 

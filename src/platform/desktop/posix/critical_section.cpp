@@ -14,7 +14,7 @@ thread_local char this_thread;
 }
 
 [[gnu::noinline]] void call_next(CRITICAL_SECTION& section) {
-    const std::lock_guard room(section.waiting_room);
+    const std::scoped_lock room(section.waiting_room);
     section.called.notify_all();
 }
 

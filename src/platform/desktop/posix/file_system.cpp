@@ -34,7 +34,7 @@ std::string spelling_in(const std::string& folder, const std::string& name) {
 std::string host_path_of(std::u16string_view path) {
     if (path.empty() || path.find(replacement_character) != path.npos) return {};
     std::string given = to_utf8(path);
-    std::replace(given.begin(), given.end(), '\\', '/');
+    std::ranges::replace(given, '\\', '/');
     if (given[0] != '/') given.insert(0, 1, '/');
 
     // Floppy images are opened for every access, so the usual case must not read any folder.
@@ -59,7 +59,7 @@ std::vector<std::string> names_in(const std::string& folder) {
         if (name != "." && name != "..") names.emplace_back(name);
     }
     closedir(stream);
-    std::sort(names.begin(), names.end());
+    std::ranges::sort(names);
     return names;
 }
 

@@ -106,7 +106,7 @@ void MessageBoxW(HWND, const WCHAR* text, const WCHAR* caption, UINT) {
         const std::vector<uint16_t> covered = frame_buffer.pixels;
         draw_box(*font, text, caption);
         wait_for_dismissal();
-        std::copy(covered.begin(), covered.end(), frame_buffer.pixels.begin());
+        std::ranges::copy(covered, frame_buffer.pixels.begin());
     }
     if (own_desk) desk_close();
 }

@@ -27,7 +27,7 @@ void post_message(const MSG& message) {
 
 std::optional<MSG> take_message(bool (*wanted)(const MSG& message)) {
     const std::scoped_lock lock(mutex);
-    const auto found = std::find_if(queue.begin(), queue.end(), wanted);
+    const auto found = std::ranges::find_if(queue, wanted);
     if (found == queue.end()) return std::nullopt;
     const MSG message = *found;
     queue.erase(found);

@@ -85,7 +85,7 @@ BOOL GetVersionExW(OSVERSIONINFOW* version) {
 DWORD GetModuleFileNameW(HINSTANCE, WCHAR* path, DWORD capacity) {
     std::u16string wide = convert<WCHAR>("UTF-16LE", "UTF-8", program_path.c_str(), program_path.size() + 1);
     if (wide.size() >= capacity) return 0;
-    std::replace(wide.begin(), wide.end(), u'/', u'\\');
+    std::ranges::replace(wide, u'/', u'\\');
     std::copy_n(wide.c_str(), wide.size() + 1, path);
     return static_cast<DWORD>(wide.size());
 }

@@ -53,7 +53,7 @@ namespace {
 
 // Plays from the first block into `piece`. Returns the block's header when that was its end.
 WAVEHDR* play_first_block(WaveOut& device, std::span<BYTE>& piece) {
-    const std::lock_guard lock(device.queue_lock);
+    const std::scoped_lock lock(device.queue_lock);
     if (device.queued == 0) return nullptr;
 
     auto& [header, unplayed] = device.queue.front();
@@ -130,7 +130,7 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT, WAVEHDR* header, UINT) {
 
 MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT) {
     if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-    const std::lock_guard lock(device->queue_lock);
+    const std::scoped_lock lock(device->queue_lock);
     if (device->queued == device->queue.size()) return MMSYSERR_NOMEM;
     device->queue[device->queued++] = {header, {header->lpData, header->dwBufferLength}};
     return MMSYSERR_NOERROR;
@@ -142,7 +142,7 @@ MMRESULT waveOutPause(HWAVEOUT device) {
 }
 
 MMRESULT waveOutReset(HWAVEOUT device) {
-    const std::lock_guard lock(device->queue_lock);
+    const std::scoped_lock lock(device->queue_lock);
     device->queued = 0;
     return MMSYSERR_NOERROR;
 }
