@@ -36,7 +36,7 @@ Bytes wav_file(int encoding, int channels, int bits) {
 }
 
 std::vector<int16_t> read_in_pieces(std::span<const uint8_t> image, uint32_t rate, uint32_t channels) {
-    const WavHandle reader = wavefile_open(image);
+    const ScopedWavReader reader = wavefile_open(image);
     if (!reader || wavefile_set_output(*reader, rate, channels) != 0) return {};
     std::vector<int16_t> all, piece(7 * channels);
     while (const size_t count = wavefile_read(*reader, piece)) {

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "common/hostfile.h"
+#include "common/owner.h"
 
 namespace ovx {
 
@@ -24,11 +24,7 @@ struct TextFile {
 
 // Writes what is pending, without saying whether that worked: `textfile_sync` does.
 void textfile_close(TextFile* text);
-
-struct TextFileCloser {
-    void operator()(TextFile* text) const { textfile_close(text); }
-};
-using ScopedTextFile = std::unique_ptr<TextFile, TextFileCloser>;
+using ScopedTextFile = Owner<TextFile, textfile_close>;
 
 inline constexpr uint32_t default_text_buffer = 2048;
 

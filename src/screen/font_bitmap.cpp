@@ -8,6 +8,7 @@
 #include "common/bmp.h"
 #include "common/bytes.h"
 #include "common/hostfile.h"
+#include "common/owner.h"
 #include "common/sjis.h"
 #include "machine/font_memory.h"
 #include "machine/host.h"
@@ -166,8 +167,7 @@ FontParts font_read_bmp(const char* path, FontParts missing) {
 }
 
 void font_make_cache(const char* path) {
-    const std::unique_ptr<HostFont, void (*)(HostFont*)> font(hostfont_create(glyph_lines, 0, nullptr),
-                                                              hostfont_destroy);
+    const Owner<HostFont, hostfont_destroy> font(hostfont_create(glyph_lines, 0, nullptr));
     const auto bitmap = font ? new_bitmap() : nullptr;
     if (!bitmap) return;
 

@@ -9,15 +9,15 @@
 namespace ovx {
 namespace {
 
-WavHandle open_as_mono(std::span<const uint8_t> image, uint32_t rate) {
-    WavHandle reader = wavefile_open(image);
+ScopedWavReader open_as_mono(std::span<const uint8_t> image, uint32_t rate) {
+    ScopedWavReader reader = wavefile_open(image);
     if (reader && wavefile_set_output(*reader, rate, 1) != 0) reader.reset();
     return reader;
 }
 
 // Only decoding tells: a block may be cut short or faulty.
 size_t count_samples(std::span<const uint8_t> image, uint32_t rate) {
-    const WavHandle reader = open_as_mono(image, rate);
+    const ScopedWavReader reader = open_as_mono(image, rate);
     if (!reader) return 0;
     std::array<int16_t, 128> piece;
     size_t total = 0;
@@ -47,7 +47,7 @@ PcmSample::PcmSample(size_t count) : data_(new (std::nothrow) int16_t[count]), c
 
 int sound_decode_wav(PcmSample& sample, std::span<const uint8_t> image, uint32_t rate) {
     sample = PcmSample(count_samples(image, rate));
-    const WavHandle reader = open_as_mono(image, rate);
+    const ScopedWavReader reader = open_as_mono(image, rate);
     if (!reader || !wavefile_read(*reader, sample.samples())) sample = {};
     return sample.empty();
 }

@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
+#include "common/owner.h"
 #include "synth/midi.h"
 #include "synth/module.h"
 #include "synth/voice.h"
@@ -27,11 +27,7 @@ struct SynthEngine {
 };
 
 void synth_destroy(SynthEngine* engine);
-
-struct SynthEngineDestroyer {
-    void operator()(SynthEngine* engine) const { synth_destroy(engine); }
-};
-using ScopedSynthEngine = std::unique_ptr<SynthEngine, SynthEngineDestroyer>;
+using ScopedSynthEngine = Owner<SynthEngine, synth_destroy>;
 
 // A block is 512 to 16384 samples; any other wish gets the largest.
 ScopedSynthEngine synth_create(const SynthModule& module, uint32_t block_samples);

@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 
+#include "common/owner.h"
 #include "synth/config_file.h"
 
 namespace ovx {
@@ -23,11 +23,7 @@ struct SynthModule {
 
 // No engine may play on the module afterwards.
 void synthmod_destroy(SynthModule* module);
-
-struct SynthModuleDestroyer {
-    void operator()(SynthModule* module) const { synthmod_destroy(module); }
-};
-using ScopedSynthModule = std::unique_ptr<SynthModule, SynthModuleDestroyer>;
+using ScopedSynthModule = Owner<SynthModule, synthmod_destroy>;
 
 // Reads the configuration, and loads nothing yet. Null when there is none.
 ScopedSynthModule synthmod_create(uint32_t rate);

@@ -22,9 +22,9 @@ std::array<IconCacheSlot, 8> slots;         // the newest first
 
 bool is_icon(IconId id) { return id != IconId::none && static_cast<size_t>(id) < sources.size(); }
 
-SurfacePtr make_icon(IconId id, Size size, int bits_per_pixel) {
+ScopedSurface make_icon(IconId id, Size size, int bits_per_pixel) {
     const IconSource* source = sources[static_cast<size_t>(id)];
-    const SurfacePtr unpacked = source ? surface_create_from_icon(*source, source_depth) : nullptr;
+    const ScopedSurface unpacked = source ? surface_create_from_icon(*source, source_depth) : nullptr;
     return unpacked ? surface_create_resized(*unpacked, size, bits_per_pixel) : nullptr;
 }
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
+#include "common/owner.h"
 #include "ui/surface/packed.h"
 
 namespace ovx {
@@ -12,11 +12,7 @@ namespace ovx {
 enum class IconId : uint16_t { none, error, question, warning, information, folder, parent_folder, document, program };
 
 void iconcache_release(const Surface* icon);
-
-struct IconReleaser {
-    void operator()(const Surface* icon) const { iconcache_release(icon); }
-};
-using Icon = std::unique_ptr<const Surface, IconReleaser>;
+using Icon = Owner<const Surface, iconcache_release>;
 
 // Registers all icons but the program's.
 void iconcache_init();

@@ -34,7 +34,7 @@ struct OverlayState {
     HostFont* font;  // proportional: all text of menus and dialogs
     HostFont* fixed_font;
     RectAccumulator dirty;
-    SurfacePtr surface;  // only while something is open
+    ScopedSurface surface;  // only while something is open
 };
 
 inline OverlayState overlay;

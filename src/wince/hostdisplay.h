@@ -32,7 +32,7 @@ struct HostDisplay {
     Rect keyboard_band{};
     bool redraw_keyboard = false;  // and all else around the picture
     Size picture{};                // as the renderer has asked for it
-    SurfacePtr base_copy;
+    ScopedSurface base_copy;
 };
 
 inline HostDisplay hostdisplay;

@@ -15,7 +15,7 @@ using Samples = std::vector<int16_t>;
 
 // In pieces of a size that fits no block.
 Samples read_all(const Bytes& image, uint32_t rate, uint32_t channels) {
-    const WavHandle reader = wavefile_open(image);
+    const ScopedWavReader reader = wavefile_open(image);
     if (!reader || wavefile_set_output(*reader, rate, channels) != 0) return {};
     Samples all, piece(37 * channels);
     while (const size_t count = wavefile_read(*reader, piece))

@@ -14,7 +14,8 @@ namespace {
 constexpr Rect all = whole_surface;
 
 TEST(Blit, ClipsAndSelectsPixels) {
-    const SurfacePtr source = surface_of({"abc", "d.f", "ghi"}), eight_bits = surface_create({3, 3}, Alpha::without, 8);
+    const ScopedSurface source = surface_of({"abc", "d.f", "ghi"}),
+                        eight_bits = surface_create({3, 3}, Alpha::without, 8);
     source->place = {1, 0};
     const Surface& s = *source;
     const BlitPattern diagonal{0x80, 0x40, 0x20};
@@ -86,14 +87,14 @@ TEST(Blit, ClipsAndSelectsPixels) {
          {"----", "bbcc", "..ff"}},
     };
     for (const auto& c : cases) {
-        const SurfacePtr destination = surface_of(Picture(3, "----"));
+        const ScopedSurface destination = surface_of(Picture(3, "----"));
         c.draw(*destination);
         EXPECT_EQ(picture_of(*destination), c.expected) << "case " << &c - cases;
     }
 }
 
 TEST(Blit, MovesPixelsWithinOneSurface) {
-    const SurfacePtr surface = surface_of({"abc", "def", "ghi"});
+    const ScopedSurface surface = surface_of({"abc", "def", "ghi"});
     surface_blit_overlap(*surface, {1, 1}, *surface, all);
     EXPECT_EQ(picture_of(*surface), (Picture{"abc", "dab", "gde"}));
     surface_blit_overlap(*surface, {-1, -1}, *surface, all);
@@ -101,10 +102,10 @@ TEST(Blit, MovesPixelsWithinOneSurface) {
 }
 
 TEST(Blit, WritesTheAlphaPlaneUnderTheCopyOnly) {
-    const SurfacePtr source = surface_of({"ab"}, Alpha::with);
+    const ScopedSurface source = surface_of({"ab"}, Alpha::with);
     source->alpha[1] = 9;
     const auto alpha_after = [](auto draw) {
-        const SurfacePtr destination = surface_of({"----"}, Alpha::with);
+        const ScopedSurface destination = surface_of({"----"}, Alpha::with);
         surface_fill_alpha(*destination, all, 1);
         draw(*destination);
         return Bytes(destination->alpha, destination->alpha + 4);
@@ -126,8 +127,8 @@ TEST(Blit, WritesTheAlphaPlaneUnderTheCopyOnly) {
 
 constexpr uint16_t rgb(int red, int green, int blue) { return red << 11 | green << 5 | blue; }
 
-SurfacePtr one_pixel(uint16_t value, uint8_t alpha = 0) {
-    SurfacePtr surface = surface_create({1, 1}, Alpha::with);
+ScopedSurface one_pixel(uint16_t value, uint8_t alpha = 0) {
+    ScopedSurface surface = surface_create({1, 1}, Alpha::with);
     *surface->pixels16() = value;
     *surface->alpha = alpha;
     return surface;
@@ -137,8 +138,8 @@ SurfacePtr one_pixel(uint16_t value, uint8_t alpha = 0) {
 TEST(Blit, MixesFieldByField) {
     constexpr uint16_t ground = rgb(31, 0, 10), ink = rgb(0, 63, 21);
     constexpr uint16_t quarter = rgb(23, 15, 12), half = rgb(15, 31, 15);
-    const SurfacePtr first = one_pixel(ground), clear = one_pixel(ink, 0), misty = one_pixel(ink, 127),
-                     solid = one_pixel(ink, 255), map = surface_create({1, 1}, Alpha::without, 8);
+    const ScopedSurface first = one_pixel(ground), clear = one_pixel(ink, 0), misty = one_pixel(ink, 127),
+                        solid = one_pixel(ink, 255), map = surface_create({1, 1}, Alpha::without, 8);
     *map->pixels = 191;
     const struct {
         std::function<void(Surface&)> draw;
@@ -163,7 +164,7 @@ TEST(Blit, MixesFieldByField) {
         {[&](Surface& d) { surface_draw_placed_colourise(d, all, *clear, {}, 0x00A0F8); }, rgb(31, 40, 23)},
     };
     for (const auto& c : cases) {
-        const SurfacePtr destination = one_pixel(ground);
+        const ScopedSurface destination = one_pixel(ground);
         c.draw(*destination);
         EXPECT_EQ(*destination->pixels16(), c.expected) << "case " << &c - cases;
     }

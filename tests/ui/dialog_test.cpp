@@ -157,7 +157,7 @@ TEST_F(Dialog, TabsMissInTheirFirstColumns) {
 }
 
 TEST_F(Dialog, HidingAnyControlRestoresWhatWasUnderIt) {
-    const SurfacePtr picture = surface_create({500, 500});
+    const ScopedSurface picture = surface_create({500, 500});
     const std::pair<ControlType, ControlArgument> controls[] = {
         {button, "Text"},        {list_box, {}},      {slider, SliderRange{0, 9}},
         {tab_strip, {}},         {radio, "Text"},     {check_box, "Text"},

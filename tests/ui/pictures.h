@@ -12,8 +12,8 @@ namespace ovx {
 using Picture = std::vector<std::string>;
 
 // A character's code is its pixel's value; '.' is zero.
-inline SurfacePtr surface_of(const Picture& rows, Alpha alpha = Alpha::without) {
-    SurfacePtr surface = surface_create({static_cast<int>(rows[0].size()), static_cast<int>(rows.size())}, alpha);
+inline ScopedSurface surface_of(const Picture& rows, Alpha alpha = Alpha::without) {
+    ScopedSurface surface = surface_create({static_cast<int>(rows[0].size()), static_cast<int>(rows.size())}, alpha);
     uint16_t* pixel = surface->pixels16();
     for (const std::string& row : rows) {
         for (const char c : row) *pixel++ = c == '.' ? 0 : c;

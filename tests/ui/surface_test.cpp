@@ -24,19 +24,19 @@ TEST(Surface, RefusesImpossibleSizesAndDepths) {
         {{0, 2}, 16, 0}, {{-3, -2}, 16, 0}, {{5000, 4000}, 16, 0}, {{65536, 65537}, 16, 0},
     };
     for (const auto& c : cases) {
-        const SurfacePtr surface = surface_create(c.size, Alpha::with, c.depth);
+        const ScopedSurface surface = surface_create(c.size, Alpha::with, c.depth);
         EXPECT_EQ(surface ? surface->bytes_per_pixel : 0, c.bytes_per_pixel) << c.size.width << " at " << c.depth;
     }
 }
 
 TEST(Surface, FillsAndCopiesBothPlanesInsideItsEdges) {
-    const SurfacePtr surface = surface_of({"abc", "def"});
+    const ScopedSurface surface = surface_of({"abc", "def"});
     ASSERT_EQ(surface_add_alpha(*surface), 0);
     surface_fill_rgb_alpha(*surface, {1, -5, 9, 9}, 0xFFFFFF, 7);
     surface_clear(*surface, {2, 1, 3, 2});
     surface_fill(*surface, {-4, 0, 0, 2}, 0xFFFFFF);
 
-    const SurfacePtr copy = surface_duplicate(*surface);
+    const ScopedSurface copy = surface_duplicate(*surface);
     EXPECT_EQ(picture_of(*copy), (Picture{"aWW", "dW."}));
     EXPECT_EQ(Bytes(copy->alpha, copy->alpha + 6), (Bytes{0, 7, 7, 0, 7, 0}));
 
@@ -45,14 +45,14 @@ TEST(Surface, FillsAndCopiesBothPlanesInsideItsEdges) {
 }
 
 TEST(Surface, FramesHaveTheirLightAtTheTopLeft) {
-    const SurfacePtr surface = surface_of(Picture(5, "xxxxxx"));
+    const ScopedSurface surface = surface_of(Picture(5, "xxxxxx"));
     surface_frame3d(*surface, surface->bounds(), frame_style::raised);
     EXPECT_EQ(picture_of(*surface), (Picture{"lllll.", "lWWWs.", "lWxxs.", "lssss.", "......"}));
 }
 
 TEST(Surface, GradientDithersBetweenLevels) {
     // Eight levels over 16 columns: every second column is half way, where the dither is a chequerboard.
-    const SurfacePtr surface = surface_create({16, 4});
+    const ScopedSurface surface = surface_create({16, 4});
     surface_gradient(*surface, whole_surface, 0x000080, 0x000000);
     for (int i = 0; i < surface->pixel_count; ++i) {
         const int x = i % 16, y = i / 16;
@@ -73,7 +73,7 @@ TEST(PackedGlyph, RunsCrossRowsAndAreClippedOnEverySide) {
         {{3, 0}, {"xxx", "xxx", "xxx"}, {"xxx", "xxx", "xxx"}},
     };
     for (const auto& c : cases) {
-        const SurfacePtr first = surface_of(Picture(3, "xxx")), second = surface_duplicate(*first);
+        const ScopedSurface first = surface_of(Picture(3, "xxx")), second = surface_duplicate(*first);
         surface_draw_rle_image(*first, {{3, 3}, image}, c.at);
         surface_draw_rle_mask(*second, {{3, 3}, mask}, c.at, UiColour::white);
         EXPECT_EQ(picture_of(*first), c.image);
@@ -83,7 +83,7 @@ TEST(PackedGlyph, RunsCrossRowsAndAreClippedOnEverySide) {
 
 TEST(PackedGlyph, DamagedDataPaintsOnlyWhatItHolds) {
     const Bytes image{0xF7, 0x72};  // a colour that does not exist, one white pixel, and a run without its colour
-    const SurfacePtr surface = surface_of(Picture(3, "xxx"));
+    const ScopedSurface surface = surface_of(Picture(3, "xxx"));
     surface_draw_rle_image(*surface, {{3, 3}, image}, {0, 0});
     EXPECT_EQ(picture_of(*surface), (Picture{"xxx", "Wxx", "xxx"}));
 }
@@ -107,15 +107,16 @@ TEST(PackedIcon, UnpacksOnlyWholeStreams) {
 }
 
 TEST(BuiltinArt, SurvivesPacking) {
-    const SurfacePtr surface = surface_of(Picture(6, "xxxxxx"));
+    const ScopedSurface surface = surface_of(Picture(6, "xxxxxx"));
     surface_draw_rle_mask(*surface, compact_glyphs.scroll_up, {0, 0}, UiColour::white);
     EXPECT_EQ(picture_of(*surface), (Picture{"xxxxxx", "xxWxxx", "xWWWxx", "WWWWWx", "xxxxxx", "xxxxxx"}));
 
-    const SurfacePtr thumb = surface_of(Picture(5, "xxxxxxxxx"));
+    const ScopedSurface thumb = surface_of(Picture(5, "xxxxxxxxx"));
     surface_draw_rle_image(*thumb, small_thumbs.pointing_down.vertical.normal, {0, 0});
     EXPECT_EQ(picture_of(*thumb), (Picture{"WWWWWWWxx", "WllllllWx", "Wlllllls.", "Wssssss.x", ".......xx"}));
 
-    const SurfacePtr error = surface_create_resized(*surface_create_from_icon(builtin_icons.error, 24), {32, 32}, 16);
+    const ScopedSurface error =
+        surface_create_resized(*surface_create_from_icon(builtin_icons.error, 24), {32, 32}, 16);
     EXPECT_EQ(error->alpha[0], 0);
     EXPECT_EQ(error->pixels16()[error->offset_of({16, 16})], 0xFFFF);
     EXPECT_EQ(error->pixels16()[error->offset_of({16, 4})], hostdisplay_rgb_to_565(0xE02020));

@@ -136,7 +136,7 @@ void visit_dialogs(const std::function<void()>& look) {
 
 // What a text inks, from the point at which it is drawn.
 Rect ink_of(const char* text) {
-    const SurfacePtr sheet = surface_create({400, 32}, Alpha::without, 8);
+    const ScopedSurface sheet = surface_create({400, 32}, Alpha::without, 8);
     surface_draw_text(*sheet, overlay.font, text, 255, {});
     RectAccumulator ink;
     for (int i = 0; i < sheet->pixel_count; ++i) {

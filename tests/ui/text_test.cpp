@@ -16,8 +16,8 @@ TEST(Text, ClippingHidesPixelsAndMovesNone) {
     const TestProgram program;
     const char* text = "Wg\x8A\xBF\x8A";  // 漢, and half a character
     const Size extent = text_extent(overlay.font, text);
-    const SurfacePtr whole = surface_create({60, 20}), expected = surface_create({30, 10}),
-                     clipped = surface_create({30, 10});
+    const ScopedSurface whole = surface_create({60, 20}), expected = surface_create({30, 10}),
+                        clipped = surface_create({30, 10});
     EXPECT_EQ(surface_draw_text(*whole, overlay.font, text, 0xFFFFFF, {0, 0}), (Point{extent.width, 0}));
 
     const Rect clip{-5, 1, 13, 6};
@@ -35,8 +35,8 @@ TEST(Text, CoverageBlendsOrBecomesAlpha) {
     std::ranges::fill(glyph->coverage, 0);
     std::ranges::copy(std::array{64, 32}, glyph->coverage.begin());
 
-    const SurfacePtr blended = surface_create({3, 1}, Alpha::with), masked = surface_duplicate(*blended),
-                     levels = surface_create({3, 1}, Alpha::without, 8);
+    const ScopedSurface blended = surface_create({3, 1}, Alpha::with), masked = surface_duplicate(*blended),
+                        levels = surface_create({3, 1}, Alpha::without, 8);
     surface_fill(*blended, whole_surface, 0xFFFFFF);
     surface_draw_text(*blended, overlay.font, "x", 0x000000, {});
     surface_draw_text_mask(*masked, overlay.font, "x", 0xFFFFFF, {});

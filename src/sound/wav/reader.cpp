@@ -116,8 +116,8 @@ size_t frame_bytes(const WavReader& reader) { return reader.channels * reader.sa
 
 }  // namespace
 
-WavHandle wavefile_open(std::span<const uint8_t> image) {
-    WavHandle reader(new (std::nothrow) WavReader{});
+ScopedWavReader wavefile_open(std::span<const uint8_t> image) {
+    ScopedWavReader reader(new (std::nothrow) WavReader{});
     if (!reader || !parse(*reader, image)) return nullptr;
     reader->block.reset(new (std::nothrow) uint8_t[reader->frames_per_block * frame_bytes(*reader)]);
     if (!reader->block) return nullptr;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 
+#include "common/owner.h"
+
 namespace ovx {
 
 struct WavReader;
@@ -38,14 +40,10 @@ struct WavReader {
 };
 
 void wavefile_close(WavReader* reader);
-
-struct WavCloser {
-    void operator()(WavReader* reader) const { wavefile_close(reader); }
-};
-using WavHandle = std::unique_ptr<WavReader, WavCloser>;
+using ScopedWavReader = Owner<WavReader, wavefile_close>;
 
 // Null for an image that cannot be read. The output starts as the file's own rate and channels.
-WavHandle wavefile_open(std::span<const uint8_t> image);
+ScopedWavReader wavefile_open(std::span<const uint8_t> image);
 
 // Returns 0, or 1 for a rate outside 8000-96000 Hz or more than two channels.
 int wavefile_set_output(WavReader& reader, uint32_t rate, uint32_t channels);

@@ -11,7 +11,7 @@ namespace {
 
 int caption_create(DialogControl& control, const ControlArgument& title) {
     const Size size{control.rect.width() - 2 * window_border, ui_metrics().controls.caption_height};
-    SurfacePtr bar = surface_create(size, Alpha::without, dialog.window->bits_per_pixel);
+    ScopedSurface bar = surface_create(size, Alpha::without, dialog.window->bits_per_pixel);
     if (!bar) return 1;
     bar->place = {window_border, window_border};
     surface_draw_title_bar(*bar, bar->bounds(), IconId::none, argument_as<const char*>(title));

@@ -81,7 +81,7 @@ struct DialogLabel {
 };
 
 struct Caption {
-    SurfacePtr title_bar;
+    ScopedSurface title_bar;
     bool dragged;
     Point grab;
 };

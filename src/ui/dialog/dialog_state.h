@@ -10,7 +10,7 @@
 namespace ovx {
 
 struct DialogState {
-    SurfacePtr window;                    // null while no dialog is open
+    ScopedSurface window;                 // null while no dialog is open
     RecordArray<DialogControl> controls;  // later ones lie on top
     DialogProc procedure;
     int deferrals;

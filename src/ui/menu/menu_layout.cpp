@@ -22,7 +22,7 @@ auto is_entry_of(MenuItemKind kind) {
 
 bool bar_has(MenuItemKind kind) { return std::ranges::any_of(menu.root, is_entry_of(kind)); }
 
-void open_level(int level, SurfacePtr surface, std::span<MenuItem* const> items) {
+void open_level(int level, ScopedSurface surface, std::span<MenuItem* const> items) {
     menu_close_levels(level);
     overlay_invalidate(*surface);
     menu.levels[level] = {std::move(surface), items};
@@ -132,7 +132,7 @@ int menu_layout_bar() {
     const Rect title{border, border, screen.width - border, border + m.title_height};
     const int height = title.bottom + (has_items ? 1 + m.bar_item_height : 0) + border;
 
-    SurfacePtr bar = surface_create_window({screen.width, height}, overlay.surface->bits_per_pixel);
+    ScopedSurface bar = surface_create_window({screen.width, height}, overlay.surface->bits_per_pixel);
     if (!bar) return 1;
     if (menu.options & menu_option::bar_at_bottom) bar->place.y = std::max(screen.height - height, 0);
     const auto items = place_bar_items(title);
@@ -146,7 +146,7 @@ int menu_open_popup(int level, int index) {
     if (!item || item->submenu.empty() || level + 1 >= MenuState::max_depth) return 1;
 
     const auto [rows, size] = place_rows(item->submenu);
-    SurfacePtr popup = surface_create_window(size, overlay.surface->bits_per_pixel);
+    ScopedSurface popup = surface_create_window(size, overlay.surface->bits_per_pixel);
     if (!popup) return 1;
     const Point wanted = beside(*item, level, size);
     popup->place = {std::min(wanted.x, screen_size().width - size.width),

@@ -30,7 +30,7 @@ struct MenuItem {
 inline constexpr int no_item = -1;
 
 struct MenuLevel {
-    SurfacePtr surface;
+    ScopedSurface surface;
     std::span<MenuItem* const> items;  // as many of its list as had room
     int selection = no_item;
 };

@@ -38,8 +38,8 @@ void surface_draw_window(Surface& surface) {
     surface_draw_panel(surface, surface.bounds(), UiColour::face, frame_style::raised);
 }
 
-SurfacePtr surface_create_window(Size size, int bits_per_pixel) {
-    SurfacePtr window = surface_create(size, Alpha::without, bits_per_pixel);
+ScopedSurface surface_create_window(Size size, int bits_per_pixel) {
+    ScopedSurface window = surface_create(size, Alpha::without, bits_per_pixel);
     if (window) surface_draw_window(*window);
     return window;
 }

@@ -40,6 +40,6 @@ void surface_draw_panel(Surface& surface, const Rect& rect, UiColour ground, con
 
 // Makes the whole surface an empty raised window.
 void surface_draw_window(Surface& surface);
-SurfacePtr surface_create_window(Size size, int bits_per_pixel);
+ScopedSurface surface_create_window(Size size, int bits_per_pixel);
 
 }  // namespace ovx

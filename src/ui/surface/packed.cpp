@@ -86,8 +86,9 @@ int surface_unpack(std::span<uint8_t> destination, std::span<const uint8_t> pack
     return 0;
 }
 
-SurfacePtr surface_create_from_icon(const IconSource& icon, int bits_per_pixel) {
-    SurfacePtr surface = surface_create(icon.size, icon.alpha.empty() ? Alpha::without : Alpha::with, bits_per_pixel);
+ScopedSurface surface_create_from_icon(const IconSource& icon, int bits_per_pixel) {
+    ScopedSurface surface =
+        surface_create(icon.size, icon.alpha.empty() ? Alpha::without : Alpha::with, bits_per_pixel);
     if (!surface) return nullptr;
     const size_t count = surface->pixel_count;
     if (surface_unpack({surface->pixels, count * surface->bytes_per_pixel}, icon.pixels) != 0) return nullptr;

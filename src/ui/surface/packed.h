@@ -37,6 +37,6 @@ void surface_draw_rle_mask(Surface& surface, const RleImage& mask, Point at, UiC
 int surface_unpack(std::span<uint8_t> destination, std::span<const uint8_t> packed);
 
 // Null when the icon does not unpack at that depth.
-SurfacePtr surface_create_from_icon(const IconSource& icon, int bits_per_pixel);
+ScopedSurface surface_create_from_icon(const IconSource& icon, int bits_per_pixel);
 
 }  // namespace ovx

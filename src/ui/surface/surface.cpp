@@ -54,7 +54,7 @@ private:
 
 }  // namespace
 
-SurfacePtr surface_create(Size size, Alpha alpha, int bits_per_pixel) {
+ScopedSurface surface_create(Size size, Alpha alpha, int bits_per_pixel) {
     if (bits_per_pixel == 0) bits_per_pixel = 16;
     if (bits_per_pixel < 1 || bits_per_pixel > 32) return nullptr;
     if (size.width <= 0 || size.height <= 0 || size.height > max_surface_pixels / size.width) return nullptr;
@@ -77,7 +77,7 @@ SurfacePtr surface_create(Size size, Alpha alpha, int bits_per_pixel) {
         .pixels = after_header(*surface) + alpha_bytes,
         .alpha = alpha_bytes ? after_header(*surface) : nullptr,
     };
-    return SurfacePtr(surface);
+    return ScopedSurface(surface);
 }
 
 void surface_destroy(Surface* surface) {
@@ -85,8 +85,8 @@ void surface_destroy(Surface* surface) {
     std::free(surface);
 }
 
-SurfacePtr surface_create_resized(const Surface& source, Size size, int bits_per_pixel) {
-    SurfacePtr copy = surface_create(size, alpha_of(source), bits_per_pixel);
+ScopedSurface surface_create_resized(const Surface& source, Size size, int bits_per_pixel) {
+    ScopedSurface copy = surface_create(size, alpha_of(source), bits_per_pixel);
     if (!copy) return nullptr;
     auto resampler = resample_create(size.width, size.height, source.width, source.height);
     if (!resampler) return nullptr;
@@ -97,8 +97,8 @@ SurfacePtr surface_create_resized(const Surface& source, Size size, int bits_per
     return copy;
 }
 
-SurfacePtr surface_duplicate(const Surface& source) {
-    SurfacePtr copy = surface_create(size_of(source.bounds()), alpha_of(source), source.bits_per_pixel);
+ScopedSurface surface_duplicate(const Surface& source) {
+    ScopedSurface copy = surface_create(size_of(source.bounds()), alpha_of(source), source.bits_per_pixel);
     if (!copy) return nullptr;
     copy->place = source.place;
     std::copy_n(source.pixels, source.stride * source.height, copy->pixels);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
+#include "common/owner.h"
 #include "ui/geometry.h"
 
 namespace ovx {
@@ -31,18 +31,14 @@ struct Surface {
 };
 
 void surface_destroy(Surface* surface);
-
-struct SurfaceDeleter {
-    void operator()(Surface* surface) const { surface_destroy(surface); }
-};
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
+using ScopedSurface = Owner<Surface, surface_destroy>;
 
 enum class Alpha : bool { without, with };
 
 // These give null for an impossible size or depth, and when memory runs out. A new surface is all zero; depth 0 is 16.
-SurfacePtr surface_create(Size size, Alpha alpha = Alpha::without, int bits_per_pixel = 16);
-SurfacePtr surface_create_resized(const Surface& source, Size size, int bits_per_pixel);
-SurfacePtr surface_duplicate(const Surface& source);
+ScopedSurface surface_create(Size size, Alpha alpha = Alpha::without, int bits_per_pixel = 16);
+ScopedSurface surface_create_resized(const Surface& source, Size size, int bits_per_pixel);
+ScopedSurface surface_duplicate(const Surface& source);
 
 // 0 when the surface has an alpha plane afterwards.
 int surface_add_alpha(Surface& surface);
