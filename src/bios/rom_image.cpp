@@ -7,7 +7,6 @@
 #include "bios/disk.h"
 #include "bios/lio/lio.h"
 #include "common/bytes.h"
-#include "common/hostfile.h"
 #include "machine/config.h"
 #include "machine/devices/fdc.h"
 #include "machine/devices/key_codes.h"
@@ -56,13 +55,6 @@ void place_floppy_parameters(uint32_t pointers, uint32_t linear, const FloppyPar
     for (uint32_t drive = 0; drive < floppy_drives; ++drive) {
         store_le<uint16_t>(&guest_memory[pointers + 2 * drive], Rom::offset_of(linear));
     }
-}
-
-bool load_user_rom() {
-    HostPath path;
-    pccore_data_path(path, "bios.rom");
-    const ScopedFile file(hostfile_open_read(path.data()));
-    return file.is_open() && hostfile_read(file, guest_bytes(address::rom, address::rom_size)) == address::rom_size;
 }
 
 // The machine has none of the hardware that a Plug and Play BIOS would go looking for.
@@ -127,7 +119,7 @@ void bios_fix_checksum(std::span<uint8_t> area, uint32_t fix_offset) {
 }
 
 void bios_build_rom() {
-    if (load_user_rom()) {
+    if (pccore_read_rom("bios.rom", guest_bytes(address::rom, address::rom_size))) {
         config.rom_flags |= config_bit::external_bios;
         hide_plug_and_play();
     } else {

@@ -50,6 +50,10 @@ const char* hostfile_path_extension(const char* path) {
     return dot ? dot + 1 : path + std::strlen(path);
 }
 
+bool hostfile_path_has_extension(const char* path, const char* extension) {
+    return sjis_equal_nocase(hostfile_path_extension(path), extension);
+}
+
 void hostfile_path_cut_file_name(char* path) { path[hostfile_path_file_name(path) - path] = '\0'; }
 
 void hostfile_path_cut_extension(char* path) {

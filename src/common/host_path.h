@@ -19,7 +19,8 @@ inline bool is_terminated(const HostPath& path) { return std::ranges::count(path
 bool ends_with_separator(std::string_view path);
 
 const char* hostfile_path_file_name(const char* path);
-const char* hostfile_path_extension(const char* path);  // without the dot; empty when there is none
+const char* hostfile_path_extension(const char* path);                      // without the dot; empty when there is none
+bool hostfile_path_has_extension(const char* path, const char* extension);  // in any case
 void hostfile_path_cut_file_name(char* path);
 void hostfile_path_cut_extension(char* path);
 void hostfile_path_cut_separator(char* path);

@@ -93,13 +93,20 @@ uint32_t hostfile_write(HostFileHandle file, std::span<const uint8_t> bytes) {
     return WriteFile(native(file), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) ? count : 0;
 }
 
+bool hostfile_read_all(HostFileHandle file, std::span<uint8_t> buffer) {
+    return hostfile_read(file, buffer) == buffer.size();
+}
+
+bool hostfile_write_all(HostFileHandle file, std::span<const uint8_t> bytes) {
+    return bytes.empty() || hostfile_write(file, bytes) == bytes.size();
+}
+
 bool hostfile_read_at(HostFileHandle file, uint32_t position, std::span<uint8_t> buffer) {
-    return hostfile_seek(file, position) == position && hostfile_read(file, buffer) == buffer.size();
+    return hostfile_seek(file, position) == position && hostfile_read_all(file, buffer);
 }
 
 bool hostfile_write_at(HostFileHandle file, uint32_t position, std::span<const uint8_t> bytes) {
-    // Here no bytes must not end the file.
-    return hostfile_seek(file, position) == position && (bytes.empty() || hostfile_write(file, bytes) == bytes.size());
+    return hostfile_seek(file, position) == position && hostfile_write_all(file, bytes);
 }
 
 uint32_t hostfile_get_size(HostFileHandle file) { return GetFileSize(native(file), nullptr); }

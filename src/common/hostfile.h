@@ -58,7 +58,10 @@ uint32_t hostfile_seek(HostFileHandle file, int64_t distance, Seek origin = Seek
 uint32_t hostfile_read(HostFileHandle file, std::span<uint8_t> buffer);
 uint32_t hostfile_write(HostFileHandle file, std::span<const uint8_t> bytes);
 
-// Seek and transfer in one: true when all of the bytes were moved.
+// True when all of the bytes were moved. Here, writing no bytes does nothing.
+bool hostfile_read_all(HostFileHandle file, std::span<uint8_t> buffer);
+bool hostfile_write_all(HostFileHandle file, std::span<const uint8_t> bytes);
+// The same, after a seek.
 bool hostfile_read_at(HostFileHandle file, uint32_t position, std::span<uint8_t> buffer);
 bool hostfile_write_at(HostFileHandle file, uint32_t position, std::span<const uint8_t> bytes);
 

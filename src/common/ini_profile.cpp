@@ -26,7 +26,7 @@ IniProfile ini_create_empty() { return {}; }
 
 std::optional<IniProfile> ini_load(HostFileHandle file) {
     std::vector<uint8_t> bytes(hostfile_get_size(file));
-    if (hostfile_read(file, bytes) != bytes.size()) return std::nullopt;
+    if (!hostfile_read_all(file, bytes)) return std::nullopt;
     const int signature_length = textfile_signature_length(bytes);
     if (signature_length < 0) return std::nullopt;
     const auto start = bytes.begin() + signature_length;
@@ -54,10 +54,9 @@ IniLocation ini_locate(const IniProfile& profile, const char* section, const cha
         const IniLine line = ini_parse_line(content);
         if (line.kind == IniLine::Kind::section) {
             if (location.has_section) break;
-            location.has_section = sjis_compare_nocase(line.name.c_str(), section) == 0;
+            location.has_section = sjis_equal_nocase(line.name.c_str(), section);
         }
-        if (location.has_section && line.kind == IniLine::Kind::key &&
-            sjis_compare_nocase(line.name.c_str(), key) == 0) {
+        if (location.has_section && line.kind == IniLine::Kind::key && sjis_equal_nocase(line.name.c_str(), key)) {
             return {true, line.value, span};
         }
         if (!content.empty()) location.line = {span.end, span.end};

@@ -13,7 +13,7 @@ namespace {
 using Entry = SettingsEntry;
 
 uint8_t* bytes_in(const Entry& entry) { return static_cast<uint8_t*>(entry.variable); }
-bool is_true(const char* text) { return sjis_compare_nocase(text, "true") == 0; }
+bool is_true(const char* text) { return sjis_equal_nocase(text, "true"); }
 std::string spell(bool value) { return value ? "true" : "false"; }
 
 void settings_parse_string(const Entry& entry, const char* text) {

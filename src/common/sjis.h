@@ -26,6 +26,8 @@ int sjis_compare_nocase(const char* a, const char* b);
 int sjis_compare_prefix_nocase(const char* text, const char* prefix);
 int sjis_compare_alnum(const char* text, const char* prefix);
 
+inline bool sjis_equal_nocase(const char* a, const char* b) { return sjis_compare_nocase(a, b) == 0; }
+
 const char* sjis_find_char(const char* text, char wanted);
 const char* sjis_skip_blanks(const char* text);
 const char* sjis_nth_string(const char* list, int n);

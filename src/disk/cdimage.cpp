@@ -101,8 +101,6 @@ uint32_t parse_position(std::string_view text) {
     return (field(0) * 60 + field(3)) * 75 + field(6);
 }
 
-bool is(const char* word, const char* keyword) { return sjis_compare_nocase(word, keyword) == 0; }
-
 int cdimage_parse_cue(SxsiDevice& device, HostPath path) {
     const ScopedTextFile sheet = textfile_open_read(path.data());
     if (!sheet) return 1;
@@ -115,13 +113,13 @@ int cdimage_parse_cue(SxsiDevice& device, HostPath path) {
     while (textfile_read_line(*sheet, line) == 0) {
         std::array<char*, 8> words;
         if (sjis_split_args(line.data(), words) < 3) continue;
-        if (is(words[0], "FILE")) {
+        if (sjis_equal_nocase(words[0], "FILE")) {
             hostfile_path_join(data_path, path.data(), words[1]);
-        } else if (is(words[0], "TRACK")) {
+        } else if (sjis_equal_nocase(words[0], "TRACK")) {
             track.number = static_cast<uint8_t>(sjis_parse_int(words[1]));
-            if (is(words[2], "MODE1/2352")) track.type = CdTrackType::data;
-            if (is(words[2], "AUDIO")) track.type = CdTrackType::audio;
-        } else if (is(words[0], "INDEX") && tracks.size() < max_tracks) {
+            if (sjis_equal_nocase(words[2], "MODE1/2352")) track.type = CdTrackType::data;
+            if (sjis_equal_nocase(words[2], "AUDIO")) track.type = CdTrackType::audio;
+        } else if (sjis_equal_nocase(words[0], "INDEX") && tracks.size() < max_tracks) {
             track.start = parse_position(words[2]);
             tracks.push_back(track);
         }
@@ -134,7 +132,7 @@ int cdimage_parse_cue(SxsiDevice& device, HostPath path) {
 int cdimage_open(SxsiDevice& device, const char* path) {
     HostPath copy{};
     if (!sjis_copy(copy, path)) return 1;
-    return is(hostfile_path_extension(path), "cue") ? cdimage_parse_cue(device, copy)
+    return hostfile_path_has_extension(path, "cue") ? cdimage_parse_cue(device, copy)
                                                     : cdimage_attach(device, copy, {});
 }
 

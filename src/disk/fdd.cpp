@@ -25,11 +25,10 @@ int dispatch(MediaOperation& uniform, MediaOperation& d88) {
 }
 
 FloppyType type_by_extension(const char* path) {
-    const char* extension = hostfile_path_extension(path);
     for (const char* d88 : {"d88", "88d", "d98", "98d"}) {
-        if (sjis_compare_nocase(extension, d88) == 0) return FloppyType::d88;
+        if (hostfile_path_has_extension(path, d88)) return FloppyType::d88;
     }
-    return sjis_compare_nocase(extension, "fdi") == 0 ? FloppyType::fdi : FloppyType::headerless;
+    return hostfile_path_has_extension(path, "fdi") ? FloppyType::fdi : FloppyType::headerless;
 }
 
 int open_image(FloppyDrive& image, FloppyType type) {

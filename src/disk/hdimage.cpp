@@ -53,9 +53,7 @@ Claim read_claim(HostFileHandle file) {
 }
 
 Claim read_header(HostFileHandle file, uint8_t code, const char* path) {
-    const auto is = [&](const char* extension) {
-        return sjis_compare_nocase(hostfile_path_extension(path), extension) == 0;
-    };
+    const auto is = [&](const char* extension) { return hostfile_path_has_extension(path, extension); };
     if (sxsi_is_scsi(code)) return is("hdd") ? read_claim<VhdHeader>(file) : std::nullopt;
     if (is("thd")) return read_claim<ThdHeader>(file);
     if (is("nhd")) return read_claim<NhdHeader>(file);

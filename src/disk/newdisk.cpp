@@ -24,12 +24,10 @@ constexpr uint16_t boot_signature = 0xAA55;
 // With 8 surfaces, a cylinder of 33 x 256 or 17 x 512 bytes is about a fifteenth of a megabyte.
 constexpr uint32_t cylinders_per_megabyte = 15;
 
-bool write(HostFileHandle file, std::span<const uint8_t> bytes) { return hostfile_write(file, bytes) == bytes.size(); }
-
 bool newdisk_write_zeros(HostFileHandle file, size_t count) {
     static constexpr std::array<uint8_t, 0x2000> zeros{};
     for (size_t done = 0; done < count; done += zeros.size()) {
-        if (!write(file, std::span(zeros).first(std::min(zeros.size(), count - done)))) return false;
+        if (!hostfile_write_all(file, std::span(zeros).first(std::min(zeros.size(), count - done)))) return false;
     }
     return true;
 }
@@ -39,7 +37,8 @@ bool newdisk_write_ipl(HostFileHandle file, uint32_t sector_size, size_t total_s
     NewDiskBootBlock block{};
     std::ranges::copy(newdisk_boot_program, block.begin());
     store_le<uint16_t>(&block[sector_size - sizeof boot_signature], boot_signature);
-    return write(file, block) && newdisk_write_zeros(file, total_size - std::min(total_size, block.size()));
+    return hostfile_write_all(file, block) &&
+           newdisk_write_zeros(file, total_size - std::min(total_size, block.size()));
 }
 
 template <class Writer>
@@ -56,7 +55,7 @@ template <class Header>
 int create_hard_disk(const char* path, const Header& header, uint32_t header_size, uint32_t sector_size,
                      uint32_t total_size) {
     return create_image(path, [&](HostFileHandle file) {
-        return write(file, bytes_of(header)) && newdisk_write_zeros(file, header_size - sizeof header) &&
+        return hostfile_write_all(file, bytes_of(header)) && newdisk_write_zeros(file, header_size - sizeof header) &&
                newdisk_write_ipl(file, sector_size, total_size);
     });
 }
@@ -68,7 +67,7 @@ int newdisk_write_d88(const char* path, uint8_t media, const char* name) {
     sjis_copy(header.name, name);
     header.media = media;
     header.disk_size = sizeof header;
-    return create_image(path, [&](HostFileHandle file) { return write(file, bytes_of(header)); });
+    return create_image(path, [&](HostFileHandle file) { return hostfile_write_all(file, bytes_of(header)); });
 }
 
 int newdisk_write_thd(const char* path, uint32_t size) {

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "common/hostfile.h"
 #include "common/sjis.h"
 
 namespace ovx {
 namespace {
 
 Model model_named(const char* name) {
-    if (sjis_compare_nocase(name, "VM") == 0) return Model::vm;
-    if (sjis_compare_nocase(name, "EPSON") == 0) return Model::epson;
+    if (sjis_equal_nocase(name, "VM")) return Model::vm;
+    if (sjis_equal_nocase(name, "EPSON")) return Model::epson;
     return Model::vx;
 }
 
@@ -39,6 +40,13 @@ void pccore_data_path(std::span<char> path, const char* name) {
     } else if (!sjis_copy(path, hostfile_program_path(name))) {
         path[0] = '\0';
     }
+}
+
+bool pccore_read_rom(const char* name, std::span<uint8_t> rom) {
+    HostPath path;
+    pccore_data_path(path, name);
+    const ScopedFile file(hostfile_open_read(path.data()));
+    return file.is_open() && hostfile_read_all(file, rom);
 }
 
 }  // namespace ovx

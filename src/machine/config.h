@@ -57,5 +57,7 @@ void pccore_config();
 // The path of a ROM, sample or key-map file: in the BIOS folder when one is set, else in the program folder.
 // A path that does not fit comes back empty.
 void pccore_data_path(std::span<char> path, const char* name);
+// Fills `rom` from the start of such a file. False when the file is missing or too short.
+bool pccore_read_rom(const char* name, std::span<uint8_t> rom);
 
 }  // namespace ovx

@@ -53,9 +53,9 @@ void clear_wide_glyphs() {
 }  // namespace
 
 FontKind font_classify_file(const char* path) {
-    if (sjis_compare_nocase(hostfile_path_extension(path), "bmp") == 0) return FontKind::bitmap;
+    if (hostfile_path_has_extension(path, "bmp")) return FontKind::bitmap;
     for (const auto& file : rom_files) {
-        if (sjis_compare_nocase(hostfile_path_file_name(path), file.name) == 0) return file.kind;
+        if (sjis_equal_nocase(hostfile_path_file_name(path), file.name)) return file.kind;
     }
     return FontKind::unknown;
 }

@@ -144,7 +144,7 @@ void save_bitmap(const FontCacheBitmap& bitmap, const char* path) {
 
     ScopedFile file(hostfile_create(path));
     if (!file.is_open()) return;
-    const auto write = [&](std::span<const uint8_t> bytes) { return hostfile_write(file, bytes) == bytes.size(); };
+    const auto write = [&](std::span<const uint8_t> bytes) { return hostfile_write_all(file, bytes); };
     if (write(bytes_of(file_header)) && write(bytes_of(header)) && write(bytes_of(palette)) && write(bitmap.pixels)) {
         return;
     }

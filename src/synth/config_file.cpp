@@ -31,10 +31,8 @@ struct Reading {
     int files_left = max_files;
 };
 
-bool equals(const char* word, const char* keyword) { return sjis_compare_nocase(word, keyword) == 0; }
-
 bool contains_path(const std::vector<std::string>& paths, const char* wanted) {
-    return std::ranges::any_of(paths, [&](const std::string& path) { return equals(path.c_str(), wanted); });
+    return std::ranges::any_of(paths, [&](const std::string& path) { return sjis_equal_nocase(path.c_str(), wanted); });
 }
 
 std::optional<int32_t> synthmod_parse_int(const char* word) {
@@ -51,9 +49,9 @@ std::optional<uint8_t> parse_index(const char* word) {
 }
 
 std::optional<uint8_t> parse_pan(const char* word) {
-    if (equals(word, "left")) return pan_left;
-    if (equals(word, "center")) return pan_centre;
-    if (equals(word, "right")) return pan_right;
+    if (sjis_equal_nocase(word, "left")) return pan_left;
+    if (sjis_equal_nocase(word, "center")) return pan_centre;
+    if (sjis_equal_nocase(word, "right")) return pan_right;
     const auto percent = synthmod_parse_int(word);
     if (!percent) return std::nullopt;
     return static_cast<uint8_t>((std::clamp(*percent, -100, 100) * pan_right + pan_centre * 200) / 200);
@@ -83,16 +81,16 @@ void synthmod_add_dir(SynthConfig& config, const char* word) {
 
 void apply_option(SynthDefinition& definition, const char* key, const char* value) {
     using Envelope = SynthDefinition::Envelope;
-    if (equals(key, "amp")) {
+    if (sjis_equal_nocase(key, "amp")) {
         if (const auto amp = synthmod_parse_int(value)) definition.amp_percent = std::clamp(*amp, 0, max_amp_percent);
-    } else if (equals(key, "note")) {
+    } else if (sjis_equal_nocase(key, "note")) {
         if (const auto note = parse_index(value)) definition.note = note;
-    } else if (equals(key, "pan")) {
+    } else if (sjis_equal_nocase(key, "pan")) {
         if (const auto pan = parse_pan(value)) definition.pan = pan;
-    } else if (const bool strip = equals(key, "strip"); strip || equals(key, "keep")) {
-        if (equals(value, "env")) definition.envelope = strip ? Envelope::strip : Envelope::keep;
-        if (equals(value, "loop")) definition.strip_loop = strip;
-        if (equals(value, "tail") && strip) definition.strip_tail = true;
+    } else if (const bool strip = sjis_equal_nocase(key, "strip"); strip || sjis_equal_nocase(key, "keep")) {
+        if (sjis_equal_nocase(value, "env")) definition.envelope = strip ? Envelope::strip : Envelope::keep;
+        if (sjis_equal_nocase(value, "loop")) definition.strip_loop = strip;
+        if (sjis_equal_nocase(value, "tail") && strip) definition.strip_tail = true;
     }
 }
 
@@ -117,15 +115,16 @@ int synthmod_read_cfg(Reading& reading, const char* name);
 
 void read_line(Reading& reading, Words words, SynthDefinitions*& table) {
     SynthConfig& config = reading.config;
-    if (equals(words[0], "dir")) {
+    if (sjis_equal_nocase(words[0], "dir")) {
         for (const char* folder : words.subspan(1)) synthmod_add_dir(config, folder);
-    } else if (equals(words[0], "source")) {
+    } else if (sjis_equal_nocase(words[0], "source")) {
         for (const char* name : words.subspan(1)) synthmod_read_cfg(reading, name);
-    } else if (const bool tones = equals(words[0], "bank"); tones || equals(words[0], "drumset")) {
+    } else if (const bool tones = sjis_equal_nocase(words[0], "bank");
+               tones || sjis_equal_nocase(words[0], "drumset")) {
         if (const auto number = parse_index(words[1])) {
             table = *number != 0 ? nullptr : tones ? &config.tones : &config.drums;
         }
-    } else if (table && !equals(words[0], "default")) {
+    } else if (table && !sjis_equal_nocase(words[0], "default")) {
         synthmod_set_instrument(config, *table, words);
     }
 }

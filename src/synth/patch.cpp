@@ -109,7 +109,7 @@ bool read_samples(HostFileHandle file, const SampleHeader& header, SynthLayer& l
 
     layer.data.resize(count + layer_guard_samples);
     auto* const bytes = reinterpret_cast<uint8_t*>(layer.data.data());
-    if (hostfile_read(file, {bytes, header.size}) != header.size) return false;
+    if (!hostfile_read_all(file, {bytes, header.size})) return false;
     // Backwards, so that no byte is overwritten before it is widened.
     for (uint32_t i = wide ? 0 : count; i-- > 0;) layer.data[i] = static_cast<int16_t>(make_word(bytes[i], bytes[i]));
     layer.data[count] = 0;
@@ -201,7 +201,7 @@ void synthmod_resample_layer(SynthLayer& layer, uint32_t frequency, uint32_t out
 
 bool read_layer(HostFileHandle file, const SynthDefinition& definition, uint32_t output_rate, SynthLayer& layer) {
     SampleHeader header;
-    if (hostfile_read(file, bytes_of(header)) != sizeof header) return false;
+    if (!hostfile_read_all(file, bytes_of(header))) return false;
     if (header.sample_rate == 0 || header.root_frequency == 0) return false;
 
     layer.sample_rate = header.sample_rate;
@@ -230,7 +230,7 @@ std::optional<SynthInstrument> synthmod_read_patch(const char* path, const Synth
                                                    uint32_t output_rate) {
     const ScopedFile file(hostfile_open_read(path));
     PatchHeader header;
-    if (hostfile_read(file, bytes_of(header)) != sizeof header || !is_patch(header)) return std::nullopt;
+    if (!hostfile_read_all(file, bytes_of(header)) || !is_patch(header)) return std::nullopt;
 
     SynthInstrument instrument{definition.note ? synth_note_frequency(*definition.note) : 0,
                                std::vector<SynthLayer>(header.sample_count)};

@@ -112,13 +112,13 @@ constexpr SettingsEntry settings_table[] = {
 
 void settings_store_value(Table table, const char* key, const char* value) {
     for (const SettingsEntry& entry : table) {
-        if (sjis_compare_nocase(entry.key, key) == 0) settings_parse_value(entry, value);
+        if (sjis_equal_nocase(entry.key, key)) settings_parse_value(entry, value);
     }
 }
 
 void settings_read_section(const char* path, const char* wanted_section, Table table) {
     const auto visit = [&](const char* section, const char* key, const char* value) {
-        if (sjis_compare_nocase(section, wanted_section) == 0) settings_store_value(table, key, value);
+        if (sjis_equal_nocase(section, wanted_section)) settings_store_value(table, key, value);
         return 0;
     };
     ini_enum_file(path, visit, IniQuotes::protect);

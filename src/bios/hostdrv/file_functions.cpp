@@ -161,7 +161,7 @@ bool transfer(const HostDriveRequest& request, const Sft& sft, Move move) {
 }
 
 bool read_piece(HostFileHandle file, FarPointer place, std::span<uint8_t> piece) {
-    if (hostfile_read(file, piece) != piece.size()) return false;
+    if (!hostfile_read_all(file, piece)) return false;
     mem_write_block_seg(place.segment, place.offset, piece);
     return true;
 }

@@ -113,7 +113,7 @@ std::optional<HostDriveDirEntry> hostdrv_resolve_file(std::string_view guest_pat
 
     // A name with characters that listings drop may be there all the same, and must not be taken for new.
     const auto* same = recarray_find(listing, [&](const HostDriveDirEntry& entry) {
-        return sjis_compare_nocase(entry.host_name.data(), fresh.host_name.data()) == 0;
+        return sjis_equal_nocase(entry.host_name.data(), fresh.host_name.data());
     });
     return inside(parent->folder, same ? *same : fresh);
 }

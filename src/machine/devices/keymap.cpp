@@ -115,7 +115,7 @@ uint8_t keystat_find_key(const char* name, bool allow_user_keys) {
         if (is_user_key(row.first_code) && !allow_user_keys) continue;
         uint8_t code = row.first_code;
         for (const char* candidate : row.names) {
-            if (sjis_compare_nocase(name, candidate) == 0) return code;
+            if (sjis_equal_nocase(name, candidate)) return code;
             ++code;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/hostfile.h"
 #include "common/sjis.h"
 #include "cpu/memory.h"
 #include "machine/config.h"
@@ -26,11 +25,7 @@ int soundrom_load_file(uint32_t address, const char* name) {
     SoundRom rom{{"sound"}, address};
     sjis_append(rom.file_name, name);
     sjis_append(rom.file_name, ".rom");
-    HostPath path;
-    pccore_data_path(path, rom.file_name.data());
-
-    const ScopedFile file(hostfile_open_read(path.data()));
-    if (!file.is_open() || hostfile_read(file, guest_bytes(address, rom_size)) != rom_size) return 1;
+    if (!pccore_read_rom(rom.file_name.data(), guest_bytes(address, rom_size))) return 1;
     soundrom = rom;
     return 0;
 }

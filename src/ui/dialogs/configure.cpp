@@ -76,7 +76,7 @@ int nearest(std::span<const uint32_t> choices, uint32_t value) {
     return index;
 }
 
-bool is_configured_model(const char* name) { return sjis_compare_nocase(settings.model.data(), name) == 0; }
+bool is_configured_model(const char* name) { return sjis_equal_nocase(settings.model.data(), name); }
 
 Id configured_model() {
     if (is_configured_model("VM")) return model_vm;

@@ -63,9 +63,9 @@ FileSelector* selector;
 bool is_offered(const HostDirEntry& entry) {
     if (entry.attributes & file_attribute::folder) return true;
     if (entry.attributes & file_attribute::volume) return false;
-    const char* extension = hostfile_path_extension(entry.name.data());
-    return std::ranges::any_of(selector->params.extensions,
-                               [&](const char* wanted) { return sjis_compare_nocase(extension, wanted) == 0; });
+    return std::ranges::any_of(selector->params.extensions, [&](const char* wanted) {
+        return hostfile_path_has_extension(entry.name.data(), wanted);
+    });
 }
 
 bool precedes(const FileSelectorEntry* a, const FileSelectorEntry* b) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop/posix/unicode.h"
 #include "platform/desktop/sdl/desk.h"
 #include "platform/desktop/sdl/font.h"
 #include "platform/desktop/sdl/queue.h"
@@ -97,10 +98,11 @@ void wait_for_dismissal() {
 
 void MessageBoxW(HWND, const WCHAR* text, const WCHAR* caption, UINT) {
     if (!caption) caption = u"Error";
-    std::fprintf(stderr, "%s: %s\n", to_utf8(caption).c_str(), to_utf8(text).c_str());
+    std::fprintf(stderr, "%s: %s\n", desktop::to_utf8(caption).c_str(), desktop::to_utf8(text).c_str());
 
     const bool own_desk = !main_window.procedure;
-    if (own_desk) desk_open(to_utf8(caption).c_str(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    if (own_desk)
+        desk_open(desktop::to_utf8(caption).c_str(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 
     if (const auto font = desk_is_watched() ? Font::create(line_height, false, false) : nullptr) {
         const std::vector<uint16_t> covered = frame_buffer.pixels;

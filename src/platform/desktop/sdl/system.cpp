@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "platform/clock.h"
+#include "platform/desktop/posix/unicode.h"
 #include "platform/desktop/sdl/desk.h"
 #include "platform/desktop/sdl/instance.h"
 #include "platform/desktop/sdl/queue.h"
@@ -30,14 +31,6 @@ std::vector<uint16_t> shown_pixels;
 DWORD last_run;
 std::atomic<bool> end_signalled;
 std::array<decltype(SIG_DFL), end_signals.size()> previous_handlers;
-
-// `bytes` includes the terminator.
-template <class Char>
-std::basic_string<Char> convert(const char* to, const char* from, const void* text, size_t bytes) {
-    const std::unique_ptr<char, decltype(&SDL_free)> result(
-        SDL_iconv_string(to, from, static_cast<const char*>(text), bytes), SDL_free);
-    return result ? reinterpret_cast<const Char*>(result.get()) : std::basic_string<Char>();
-}
 
 void catch_end_signals() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -83,7 +76,7 @@ BOOL GetVersionExW(OSVERSIONINFOW* version) {
 }
 
 DWORD GetModuleFileNameW(HINSTANCE, WCHAR* path, DWORD capacity) {
-    std::u16string wide = convert<WCHAR>("UTF-16LE", "UTF-8", program_path.c_str(), program_path.size() + 1);
+    std::u16string wide = desktop::from_utf8(program_path).value_or(u"");
     if (wide.size() >= capacity) return 0;
     std::ranges::replace(wide, u'/', u'\\');
     std::copy_n(wide.c_str(), wide.size() + 1, path);
@@ -105,11 +98,6 @@ void show_frame_buffer() {
     if (!desk_is_watched() || frame_buffer.pixels == shown_pixels) return;
     shown_pixels = frame_buffer.pixels;
     desk_show(shown_pixels);
-}
-
-std::string to_utf8(std::u16string_view text) {
-    const std::u16string terminated(text);
-    return convert<char>("UTF-8", "UTF-16LE", terminated.c_str(), (terminated.size() + 1) * sizeof(WCHAR));
 }
 
 }  // namespace ovx

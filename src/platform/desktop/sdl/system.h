@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -29,7 +27,5 @@ inline FrameBuffer frame_buffer;
 void system_run(DWORD idle_ms);
 
 void show_frame_buffer();
-
-std::string to_utf8(std::u16string_view text);
 
 }  // namespace ovx

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/desktop/posix/unicode.h"
 #include "platform/desktop/sdl/desk.h"
 #include "platform/desktop/sdl/instance.h"
 #include "platform/desktop/sdl/queue.h"
@@ -35,7 +36,7 @@ BOOL RegisterClassW(const WNDCLASSW* window_class) {
 }
 
 HWND CreateWindowExW(DWORD, const WCHAR*, const WCHAR* title, DWORD, int, int, int, int, HINSTANCE) {
-    if (!desk_open(to_utf8(title).c_str(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))) {
+    if (!desk_open(desktop::to_utf8(title).c_str(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))) {
         return nullptr;
     }
     main_window = {.procedure = class_procedure, .active = true, .needs_painting = true};
