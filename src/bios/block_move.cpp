@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bios/guest_record.h"
 #include "bios/services.h"
 
 namespace ovx {

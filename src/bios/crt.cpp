@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "bios/graphics.h"
-#include "bios/services.h"
+#include "bios/guest_record.h"
 #include "bios/work_area.h"
 #include "machine/devices/cgwin.h"
 #include "machine/devices/crtc.h"
 #include "machine/devices/gdc.h"
 #include "machine/dip_switches.h"
+#include "screen/font_parts.h"
 
 namespace ovx {
 namespace {
@@ -39,7 +40,6 @@ void store_area(uint32_t index, uint16_t start, uint32_t length) {
     store_le<uint32_t>(&gdc.master.pram[4 * index], start / 2 | length << 16);
 }
 
-constexpr uint32_t glyph_lines = font_offset::glyph_size;
 constexpr uint8_t ank16_page = 0x80;
 
 // Row by row: the left byte, then the right.
@@ -162,11 +162,7 @@ void bios_crt_write_user_font(uint16_t code, uint16_t segment, uint16_t offset) 
     if (!font_row::is_user_defined(row_of(code))) return;
 
     const auto glyph = bios_read_record<WideGlyph>(segment, offset + uint32_t{sizeof(GlyphSize)});
-    const uint32_t left = kanji_offset(code);
-    for (uint32_t line = 0; line < glyph_lines; ++line) {
-        font_memory[left + line] = glyph[line][0];
-        font_memory[left + font_offset::right_half + line] = glyph[line][1];
-    }
+    font_put_wide(bytes_of(glyph), row_of(code), low_byte(code));
     cgwin.window.flags |= cg_flag::glyph_written;
 }
 

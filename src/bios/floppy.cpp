@@ -4,6 +4,7 @@
 #include <span>
 
 #include "bios/disk.h"
+#include "bios/guest_record.h"
 #include "bios/rom_image.h"
 #include "bios/services.h"
 #include "disk/drive_noise.h"
@@ -74,8 +75,8 @@ void bios_fdd_save_chrn() { fdc.id = {cpu.cl(), cpu.dh(), cpu.dl(), cpu.ch()}; }
 // The tables are the guest's to replace.
 FloppyParameters bios_fdd_param_lookup(uint8_t mode, bool is_144, bool for_format) {
     const WorkPointer pointers = mode & fdc_mode::high_density ? work::drive_pointers_2hd : work::drive_pointers_2dd;
-    const uint16_t segment = is_144 ? BiosRomImage::segment : pointers.segment();
-    const uint16_t offset = is_144 ? BiosRomImage::offset_of(BiosRomImage::drive_pointers_144) : pointers.offset();
+    const uint16_t segment = is_144 ? BiosRomImage::segment : pointers.get().segment;
+    const uint16_t offset = is_144 ? BiosRomImage::offset_of(BiosRomImage::drive_pointers_144) : pointers.get().offset;
 
     const auto table_offset = bios_read_record<uint16_t>(segment, offset + 2 * fdc.unit);
     const auto table = bios_read_record<FloppyParameterTable>(segment, table_offset);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "bios/services.h"
+#include "bios/guest_record.h"
 #include "bios/work_area.h"
 #include "machine/devices/gdc.h"
 #include "machine/devices/gdc_draw.h"

@@ -1,6 +1,7 @@
 // The RS-232C BIOS: INT 19h, and the receive interrupt that fills the ring buffer which the guest lends it.
 #include <array>
 
+#include "bios/guest_record.h"
 #include "bios/services.h"
 #include "bios/work_area.h"
 #include "cpu/bus.h"
@@ -50,13 +51,9 @@ struct SerialBuffer {
 };
 static_assert(sizeof(SerialBuffer) == 20);
 
-SerialBuffer load_buffer() {
-    return bios_read_record<SerialBuffer>(work::serial_buffer.segment(), work::serial_buffer.offset());
-}
+SerialBuffer load_buffer() { return bios_read_record<SerialBuffer>(work::serial_buffer.get()); }
 
-void store_buffer(const SerialBuffer& buffer) {
-    bios_write_record(work::serial_buffer.segment(), work::serial_buffer.offset(), buffer);
-}
+void store_buffer(const SerialBuffer& buffer) { bios_write_record(work::serial_buffer.get(), buffer); }
 
 // ---- Receiving
 
@@ -79,7 +76,7 @@ uint8_t without_delete(uint8_t data) {
 }
 
 void put_entry(SerialBuffer& buffer, uint16_t entry) {
-    mem_write16_seg(work::serial_buffer.segment(), buffer.write, entry);
+    mem_write16_seg(work::serial_buffer.get().segment, buffer.write, entry);
     buffer.write = buffer.after(buffer.write);
     ++buffer.count;
     if (buffer.write == buffer.read) buffer.state |= state::full;
@@ -92,7 +89,7 @@ void put_entry(SerialBuffer& buffer, uint16_t entry) {
 }
 
 uint16_t take_entry(SerialBuffer& buffer) {
-    const uint16_t entry = mem_read16_seg(work::serial_buffer.segment(), buffer.read);
+    const uint16_t entry = mem_read16_seg(work::serial_buffer.get().segment, buffer.read);
     buffer.read = buffer.after(buffer.read);
     --buffer.count;
     buffer.state &= ~(state::full | state::overflow);
@@ -165,7 +162,7 @@ void send_command(SerialBuffer& buffer, uint8_t command) {
 }
 
 uint8_t run_on_buffer(Function function) {
-    if (work::serial_buffer.segment() == 0 && work::serial_buffer.offset() == 0) return result::not_initialised;
+    if (work::serial_buffer.get().segment == 0 && work::serial_buffer.get().offset == 0) return result::not_initialised;
     SerialBuffer buffer = load_buffer();
     if (!(buffer.state & state::initialised)) return result::not_initialised;
 

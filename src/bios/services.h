@@ -53,17 +53,4 @@ inline void bios_return_carry(bool carry) {
     mem_write16_seg(cpu.ss(), frame_flags, flags);
 }
 
-// A record in the guest's memory. The offset wraps within the segment.
-template <class Record>
-Record bios_read_record(uint16_t segment, uint32_t offset) {
-    Record record;
-    mem_read_block_seg(segment, static_cast<uint16_t>(offset), bytes_of(record));
-    return record;
-}
-
-template <class Record>
-void bios_write_record(uint16_t segment, uint32_t offset, const Record& record) {
-    mem_write_block_seg(segment, static_cast<uint16_t>(offset), bytes_of(record));
-}
-
 }  // namespace ovx

@@ -1,4 +1,5 @@
 // INT 1Ch: the calendar, and the interval timer whose ticks the ROM's INT 08h counts down.
+#include "bios/guest_record.h"
 #include "bios/services.h"
 #include "bios/work_area.h"
 #include "cpu/bus.h"

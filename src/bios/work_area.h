@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "bios/guest_record.h"
 #include "common/bytes.h"
 #include "cpu/memory.h"
 
@@ -22,10 +23,9 @@ struct WorkWord {
 struct WorkPointer {
     uint32_t linear;
 
-    uint16_t offset() const { return WorkWord{linear}.get(); }
-    uint16_t segment() const { return WorkWord{linear + 2}.get(); }
+    FarPointer get() const { return load_le<FarPointer>(&guest_memory[linear]); }
     void set(uint16_t segment, uint16_t offset) const {
-        store_le<uint32_t>(&guest_memory[linear], uint32_t{segment} << 16 | offset);
+        store_le<FarPointer>(&guest_memory[linear], {offset, segment});
     }
 };
 

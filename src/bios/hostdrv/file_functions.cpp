@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "bios/guest_record.h"
 #include "bios/hostdrv/hostdrv.h"
 #include "bios/hostdrv/redirector.h"
 #include "cpu/state.h"
@@ -50,10 +51,10 @@ static_assert(sizeof(Sft) == 43);
 constexpr size_t transfer_piece = 1024;
 
 FarPointer sft_address(const HostDriveRequest& request) { return {request.regs.di, request.regs.es}; }
-Sft read_sft(const HostDriveRequest& request) { return read_guest<Sft>(sft_address(request)); }
+Sft read_sft(const HostDriveRequest& request) { return bios_read_record<Sft>(sft_address(request)); }
 
 void succeed_with(HostDriveRequest& request, const Sft& sft) {
-    write_guest(sft_address(request), sft);
+    bios_write_record(sft_address(request), sft);
     hostdrv_succeed(request);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "bios/guest_record.h"
 #include "bios/hostdrv/hostdrv.h"
 #include "bios/hostdrv/redirector.h"
 #include "cpu/state.h"
@@ -103,8 +104,8 @@ void hostdrv_redirection(HostDriveRequest& request) {
     mem_write16_seg(cpu.ds(), cpu.bx() + 2, valid_disk_drive);
     mem_write16_seg(cpu.ds(), cpu.bx() + 4, user_parameter);
     const char local_name[] = {static_cast<char>('A' + hostdrv.drive), ':', '\0'};
-    write_guest({request.regs.si, request.regs.ds}, local_name);
-    write_guest({request.regs.di, request.regs.es}, network_name);
+    bios_write_record(request.regs.ds, request.regs.si, local_name);
+    bios_write_record(request.regs.es, request.regs.di, network_name);
     hostdrv_succeed(request);
 }
 

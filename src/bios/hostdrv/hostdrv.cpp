@@ -1,5 +1,6 @@
 #include "bios/hostdrv/hostdrv.h"
 
+#include "bios/guest_record.h"
 #include "bios/hostdrv/redirector.h"
 #include "common/bytes.h"
 #include "cpu/memory.h"
@@ -22,7 +23,7 @@ struct [[gnu::packed]] DriverBlock {
 DriverBlock hostdrv_read_driver_block() {
     FarPointer pointer;
     mem_read_block_linear(driver_block_pointer, bytes_of(pointer));
-    return read_guest<DriverBlock>(pointer);
+    return bios_read_record<DriverBlock>(pointer);
 }
 
 using RedirectorFunction = void (*)(HostDriveRequest&);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bios/guest_record.h"
 #include "bios/hostdrv/hostdrv.h"
 #include "cpu/state.h"
 
@@ -31,8 +32,8 @@ std::span<char> HostDriveRequest::current_directory() {
 
 uint16_t HostDriveRequest::stack_parameter() { return mem_read16_seg(cpu.ss(), cpu.bp() + sizeof(SavedRegisters)); }
 
-void hostdrv_load_regs(HostDriveRequest& request) { request.regs = read_guest<SavedRegisters>(register_block()); }
-void hostdrv_store_regs(const HostDriveRequest& request) { write_guest(register_block(), request.regs); }
+void hostdrv_load_regs(HostDriveRequest& request) { request.regs = bios_read_record<SavedRegisters>(register_block()); }
+void hostdrv_store_regs(const HostDriveRequest& request) { bios_write_record(register_block(), request.regs); }
 
 void hostdrv_read_sda(HostDriveRequest& request) {
     const SdaLayout& layout = hostdrv.dos_major == 3 ? dos3_layout : dos4_layout;

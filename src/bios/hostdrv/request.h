@@ -12,22 +12,6 @@
 
 namespace ovx {
 
-struct FarPointer {
-    uint16_t offset, segment;
-};
-
-template <class Record>
-Record read_guest(FarPointer place) {
-    Record record;
-    mem_read_block_seg(place.segment, place.offset, bytes_of(record));
-    return record;
-}
-
-template <class Record>
-void write_guest(FarPointer place, const Record& record) {
-    mem_write_block_seg(place.segment, place.offset, bytes_of(record));
-}
-
 inline constexpr char network_name[] = R"(\\HOSTDRV\)";
 
 enum class DosError : uint16_t {

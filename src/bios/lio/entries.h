@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "bios/services.h"
+#include "bios/guest_record.h"
 
 namespace ovx {
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "bios/crt.h"
+#include "bios/guest_record.h"
 #include "bios/lio/entries.h"
 #include "bios/rom_image.h"
 #include "machine/devices/display.h"

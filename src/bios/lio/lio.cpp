@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "bios/graphics.h"
+#include "bios/guest_record.h"
 #include "bios/lio/entries.h"
+#include "bios/services.h"
 #include "machine/devices/gdc_draw.h"
 
 namespace ovx {
