@@ -13,8 +13,8 @@ struct Interface {
     uint16_t status_port, data_port;
 };
 
-constexpr Interface interface_1m = {true, 0x90, 0x92};
-constexpr Interface interface_640k = {false, 0xC8, 0xCA};
+constexpr Interface interface_1m = {true, fdc_port::status_1m, fdc_port::data_1m};
+constexpr Interface interface_640k = {false, fdc_port::status_640k, fdc_port::data_640k};
 
 constexpr uint8_t sense_interrupt_status = 0x08;
 constexpr uint32_t result_bytes = 7;

@@ -10,6 +10,7 @@
 #include "machine/devices/gdc.h"
 #include "machine/devices/gdc_draw.h"
 #include "machine/devices/gdc_palette.h"
+#include "cpu/state.h"
 
 namespace ovx {
 namespace {
@@ -21,7 +22,6 @@ constexpr GdcSync sync_200_high_resolution = {{0x02, 0x26, 0x03, 0x11, 0x83, 0x0
 constexpr GdcSync sync_400 = {{0x02, 0x4E, 0x07, 0x25, 0x87, 0x07, 0x90, 0x65}};
 
 constexpr uint32_t area_wide_cycles = 0x40000000;  // the "image" bit of an area, which the fast clock needs
-constexpr uint8_t sync_draws_in_blanking = 0x10;
 
 bool is_high_resolution() { return work::display_flags & display_flag::high_resolution; }
 
@@ -69,10 +69,9 @@ struct FigureBlock {
 };
 static_assert(sizeof(FigureBlock) == 42);
 
-constexpr uint16_t count_mask = 0x3FFF;
-constexpr uint16_t no_count = count_mask;
+constexpr uint16_t no_count = gdc_count_bits;
 
-constexpr GdcWord count(int value) { return static_cast<uint16_t>(value & count_mask); }
+constexpr GdcWord count(int value) { return static_cast<uint16_t>(value & gdc_count_bits); }
 
 // In the odd directions the box stands on a corner.
 GdcFigure box_figure(const FigureBlock& block) {
@@ -175,7 +174,7 @@ void bios_graphics_set_sync_mode(uint8_t value) {
     if (work::display_flags & display_flag::extended_graphics) return;
     gdc.slave.sync.p[0] = value;
     display.graphics_flags |= layer_flag::settings_changed;
-    set_bits(work::graphics_flags, graphics_flag::flash_drawing, !(value & sync_draws_in_blanking));
+    set_bits(work::graphics_flags, graphics_flag::flash_drawing, !(value & GdcSync::draws_in_blanking));
 }
 
 void bios_graphics_set_palette() {

@@ -12,10 +12,13 @@
 #include "cpu/bus.h"
 #include "machine/config.h"
 #include "machine/devices/crtc.h"
+#include "machine/devices/dmac.h"
 #include "machine/devices/fdc.h"
 #include "machine/devices/gdc.h"
 #include "machine/devices/pic.h"
 #include "machine/devices/pit.h"
+#include "machine/devices/rombank.h"
+#include "sound/chips/opn_timer.h"
 
 namespace ovx {
 namespace {
@@ -27,15 +30,14 @@ struct PortWrite {
     uint8_t value;
 };
 
-constexpr uint16_t dma_command = 0x11, dma_master_clear = 0x1B, dma_bank_mode = 0x29;
 constexpr std::array<uint16_t, 4> dma_bank = {0x27, 0x21, 0x23, 0x25};
 
 // clang-format off
 constexpr PortWrite initial_ports[] = {
     // DMA: every channel stays within its bank, which is bank 0.
-    {dma_bank_mode, 0}, {dma_bank_mode, 1}, {dma_bank_mode, 2}, {dma_bank_mode, 3},
+    {dma_port::bank_mode, 0}, {dma_port::bank_mode, 1}, {dma_port::bank_mode, 2}, {dma_port::bank_mode, 3},
     {dma_bank[0], 0}, {dma_bank[1], 0}, {dma_bank[2], 0}, {dma_bank[3], 0},
-    {dma_master_clear, 0}, {dma_command, 0x40},
+    {dma_port::master_clear, 0}, {dma_port::command, 0x40},
 
     // Timers: one longest interval, a 2 kHz beep, and a square wave for the serial clock.
     {pit_port::control, 0x30}, {pit_port::count0, 0x00}, {pit_port::count0, 0x00},
@@ -146,12 +148,10 @@ void initialise_memory() {
 
 // A ROM bank cannot be changed by code that runs in it, so the ROM jumps to a few bytes of RAM that do it.
 void prepare_initial_test() {
-    constexpr uint16_t rom_bank_port = 0x43D;
-    constexpr uint8_t second_bank = 0x10;
     constexpr std::array<uint8_t, 6> out_and_restart = {0xEE, 0xEA, 0x00, 0x00, 0xFF, 0xFF};  // OUT DX,AL; JMP FFFF:0
     std::ranges::copy(out_and_restart, &guest_memory[work::trampoline]);
-    cpu.dx() = rom_bank_port;
-    cpu.al() = second_bank;
+    cpu.dx() = rombank_port::select;
+    cpu.al() = rombank_select::second;
 }
 
 void load_default_memory_switches() {
@@ -162,9 +162,9 @@ void load_default_memory_switches() {
 void reset_fm_timers() {
     constexpr uint32_t boards_with_opn = 0x7E;
     constexpr uint16_t opn_address = 0x188, opn_data = 0x18A;
-    constexpr uint8_t timer_control = 0x27, restart_timers = 0x3F;
+    constexpr uint8_t restart_timers = 0x3F;
     if (config.model != Model::vx || !(config.sound_board & boards_with_opn)) return;
-    ioport_out8(opn_address, timer_control);
+    ioport_out8(opn_address, opn_timer_reg::control);
     ioport_out8(opn_data, restart_timers);
 }
 

@@ -18,7 +18,8 @@ bool is_ready() { return ioport_in8(printer_port::status) & printer_status::read
 // The strobe line is held off while its 8255 is set up.
 void initialise_port() {
     constexpr uint16_t printer_control = 0x46;
-    constexpr uint8_t strobe_mask = 0x40, strobe_off = 0x80, port_directions = 0x82;
+    constexpr uint8_t strobe_mask = 0x40, strobe_off = 0x80;
+    constexpr uint8_t port_directions = i8255_mode::is_mode_word | i8255_mode::b_in;
     ioport_out8(ppi_port::control, i8255_bit_command(strobe_mask, true));
     ioport_out8(printer_control, port_directions);
     ioport_out8(printer_control, i8255_bit_command(strobe_off, true));

@@ -16,9 +16,6 @@ namespace {
 
 using Rom = BiosRomImage;
 
-constexpr uint32_t lower_size = address::rom_traps - address::rom;
-constexpr uint32_t upper_size = address::rom_size - lower_size;
-
 constexpr std::string_view notice = "Orvalendrimatic PC-9801 built-in BIOS";
 static_assert(notice.size() == 37);
 
@@ -74,7 +71,7 @@ void place_built_in_rom() {
         place(Rom::notice, notice);
         place(Rom::fragment, rom_fragment);
     }
-    bios_fix_checksum(guest_bytes(address::rom, lower_size), Rom::lower_checksum - address::rom);
+    bios_fix_checksum(guest_bytes(address::rom, address::lower_rom_size), Rom::lower_checksum - address::rom);
     lio_install_rom();
 }
 
@@ -88,7 +85,8 @@ void place_bios() {
     place(Rom::boot_trap, trap_and_far_return);
     place(Rom::load_trap, trap_and_far_return);
     place_far_jump(Rom::reset_jump, Rom::segment, 0);
-    bios_fix_checksum(guest_bytes(address::rom_traps, upper_size), Rom::upper_checksum - address::rom_traps);
+    bios_fix_checksum(guest_bytes(address::rom_traps, address::upper_rom_size),
+                      Rom::upper_checksum - address::rom_traps);
 }
 
 // The initial test program learns the model from the entry that it is started at.
@@ -101,12 +99,12 @@ uint16_t itf_entry() {
 }
 
 void build_second_bank() {
-    const auto upper = guest_bytes(address::second_bank + address::rom_traps, upper_size);
+    const auto upper = guest_bytes(address::second_bank + address::rom_traps, address::upper_rom_size);
     std::ranges::fill(upper, 0);
     std::ranges::copy(rom_itf, upper.begin());
     place_far_jump(address::second_bank + Rom::reset_jump, Rom::itf_segment, itf_entry());
     place(address::rom_bank_copy, upper);
-    place(address::second_bank + address::rom, guest_bytes(address::rom, lower_size));
+    place(address::second_bank + address::rom, guest_bytes(address::rom, address::lower_rom_size));
 }
 
 }  // namespace

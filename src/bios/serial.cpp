@@ -27,9 +27,6 @@ constexpr uint8_t full = 0x40;
 constexpr uint8_t initialised = 0x80;
 }  // namespace state
 
-// The i8251's command byte.
-constexpr uint8_t receive_enable = 0x04, internal_reset = 0x40;
-
 constexpr uint8_t shift_out = 0x0E, shift_in = 0x0F, xon = 0x11, xoff = 0x13, del = 0x7F;
 
 // What stands before the ring. An entry of the ring is the line status and then the byte.
@@ -146,9 +143,9 @@ void initialise(bool flow_control) {
     buffer.end = buffer.start + cpu.dx();
 
     ppi.port_c &= ~port_c::serial_interrupts;
-    if (!(buffer.command & internal_reset)) {
+    if (!(buffer.command & i8251_command::internal_reset)) {
         buffer.state |= state::initialised;
-        if (buffer.command & receive_enable) enable_receive_interrupt(true);
+        if (buffer.command & i8251_command::receive) enable_receive_interrupt(true);
     }
     work::serial_buffer.set(cpu.es(), cpu.di());
     store_buffer(buffer);
@@ -156,8 +153,9 @@ void initialise(bool flow_control) {
 
 void send_command(SerialBuffer& buffer, uint8_t command) {
     ioport_out8(rs232c_port::control, command);
-    if (command & internal_reset) buffer.state &= ~state::initialised;
-    enable_receive_interrupt((command & (internal_reset | receive_enable)) == receive_enable);
+    if (command & i8251_command::internal_reset) buffer.state &= ~state::initialised;
+    enable_receive_interrupt((command & (i8251_command::internal_reset | i8251_command::receive)) ==
+                             i8251_command::receive);
     buffer.command = command;
 }
 

@@ -44,7 +44,7 @@ constexpr uint32_t last_high_memory_byte = address::high_memory_end - 1;
     mem_write8(linear + 1, high_byte(value));
 }
 
-uint8_t* own_ems_page(uint32_t window) { return &guest_memory[address::ems_frame + window * ems_page_size]; }
+uint8_t* own_ems_page(uint32_t window) { return &guest_memory[address::ems_window(window)]; }
 
 void close_ems_windows() {
     for (uint32_t window = 0; window < cpu.ems_window.size(); ++window) cpu.ems_window[window] = own_ems_page(window);
@@ -94,7 +94,7 @@ void mem_map_ems_page(uint32_t window, uint32_t linear) {
         cpu.ems_window[window] = &guest_memory[linear];
     } else {
         const std::span<uint8_t> page = extended_from(linear);
-        cpu.ems_window[window] = page.size() >= ems_page_size ? page.data() : own_ems_page(window);
+        cpu.ems_window[window] = page.size() >= address::ems_page_size ? page.data() : own_ems_page(window);
     }
 }
 
@@ -107,8 +107,8 @@ PlainMemory mem_plain_around(uint32_t linear) {
     }
     const Locator source = linear < address::high_memory_end ? memory_map[linear].source : nullptr;
     if (!source) return {};
-    const uint32_t in_page = linear % ems_page_size;
-    return {&source(linear), in_page, ems_page_size - in_page};
+    const uint32_t in_page = linear % address::ems_page_size;
+    return {&source(linear), in_page, address::ems_page_size - in_page};
 }
 
 uint8_t mem_read8(uint32_t linear) {

@@ -34,11 +34,15 @@ inline constexpr uint32_t direct_write_limit = text_vram;
 inline constexpr uint32_t second_bank = 0x100000;
 
 inline constexpr uint32_t plane_size = 0x8000;
-inline constexpr uint32_t rom_size = 0x18000;
+inline constexpr uint32_t ems_page_size = 0x4000;
+inline constexpr uint32_t lower_rom_size = rom_traps - rom, upper_rom_size = high_memory - rom_traps;
+inline constexpr uint32_t rom_size = lower_rom_size + upper_rom_size;
 inline constexpr std::array<uint32_t, 4> planes = {plane_b, plane_r, plane_g, plane_e};
 
 // Memory switches count from 1, as in the machine's manual.
 constexpr uint32_t memory_switch(uint32_t number) { return memory_switches + 4 * (number - 1); }
+constexpr uint32_t ems_window(uint32_t window) { return ems_frame + window * ems_page_size; }
+
 constexpr uint32_t linear(uint16_t segment, uint16_t offset) { return (uint32_t{segment} << 4) + offset; }
 }  // namespace address
 

@@ -11,7 +11,7 @@ uint8_t& in_place(uint32_t linear) { return guest_memory[linear]; }
 uint8_t& behind_a20_gate(uint32_t linear) { return guest_memory[linear & cpu.address_mask]; }
 uint8_t& in_rom_bank(uint32_t linear) { return guest_memory[cpu.rom_bank ? linear + address::second_bank : linear]; }
 uint8_t& in_ems_page(uint32_t linear) {
-    return cpu.ems_window[linear / ems_page_size % cpu.ems_window.size()][linear % ems_page_size];
+    return cpu.ems_window[linear / address::ems_page_size % cpu.ems_window.size()][linear % address::ems_page_size];
 }
 
 constexpr AreaHandlers absent = {

@@ -17,7 +17,6 @@
 namespace ovx {
 
 inline constexpr uint32_t area_size = 0x8000;
-inline constexpr uint32_t ems_page_size = 0x4000;
 
 // Outside video memory, areas differ only in where a byte lives.
 using Locator = uint8_t& (*)(uint32_t linear);

@@ -7,10 +7,6 @@
 
 namespace ovx::x86 {
 
-inline constexpr uint16_t protection_enable = 0x0001;  // in the machine status word
-
-inline bool in_protected_mode() { return cpu.msw & protection_enable; }
-
 // These read through the memory map.
 uint32_t descriptor_base(uint16_t selector);
 void load_table_register(DescriptorTable* table, uint16_t selector);
@@ -25,7 +21,7 @@ template <Segment segment>
 void load_segment(Core& core, uint16_t selector) {
     uint32_t base = address::linear(selector, 0);
     cpu.selector[segment] = selector;
-    if (in_protected_mode()) [[unlikely]] {
+    if (cpu.in_protected_mode()) [[unlikely]] {
         base = core.through_map<descriptor_base>(selector);
     }
     cpu.base[segment] = base;

@@ -24,6 +24,8 @@ inline constexpr uint16_t overflow = 0x0800;
 enum Register : uint8_t { AX, CX, DX, BX, SP, BP, SI, DI };
 enum Segment : uint8_t { ES, CS, SS, DS };
 
+inline constexpr uint16_t protection_enable = 0x0001;  // in the machine status word
+
 inline constexpr uint32_t max_segment_base = 0x00FFFFFF;
 inline constexpr uint32_t a20_off_mask = 0x000FFFFF;
 inline constexpr uint32_t a20_on_mask = 0x0FFFFFFF;
@@ -89,6 +91,8 @@ struct CpuRegisters {
     uint16_t cs() const { return selector[CS]; }
     uint16_t ss() const { return selector[SS]; }
     uint16_t ds() const { return selector[DS]; }
+
+    bool in_protected_mode() const { return msw & protection_enable; }
 
     // Loads a segment register the real-mode way.
     void set_segment(Segment segment, uint16_t value) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/host_path.h"
+#include "disk/disk_status.h"
 #include "machine/devices/fdc.h"
 #include "machine/peripherals.h"
 
@@ -65,11 +66,11 @@ struct FloppyDrive {
 using FloppyMediaStatus = uint8_t;
 
 namespace floppy_status {
-inline constexpr FloppyMediaStatus ok = 0x00;
-inline constexpr FloppyMediaStatus not_writable = 0x70;
-inline constexpr FloppyMediaStatus data_crc_error = 0xB0;
-inline constexpr FloppyMediaStatus no_sector = 0xC0;
-inline constexpr FloppyMediaStatus no_track = 0xE0;
+inline constexpr FloppyMediaStatus ok = disk_status::ok;
+inline constexpr FloppyMediaStatus not_writable = disk_status::not_writable;
+inline constexpr FloppyMediaStatus data_crc_error = disk_status::data_crc_error;
+inline constexpr FloppyMediaStatus no_sector = disk_status::no_data;
+inline constexpr FloppyMediaStatus no_track = disk_status::seek_failed;
 }  // namespace floppy_status
 
 inline FloppyMediaStatus fdd_media_status;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "common/hostfile.h"
+#include "disk/disk_status.h"
 
 namespace ovx {
 
@@ -21,13 +22,13 @@ constexpr uint8_t sxsi_unit(uint8_t code) { return code & 0x0F; }
 
 enum class SxsiDeviceType : uint8_t { none, hard_disk, cdrom };
 
-// The disk BIOS's status codes.
+// What the disk BIOS's status codes mean here.
 namespace sxsi_status {
-inline constexpr uint8_t ok = 0x00;
-inline constexpr uint8_t out_of_range = 0x40;
-inline constexpr uint8_t not_ready = 0x60;
-inline constexpr uint8_t write_failed = 0x70;
-inline constexpr uint8_t read_failed = 0xD0;
+inline constexpr uint8_t ok = disk_status::ok;
+inline constexpr uint8_t out_of_range = disk_status::equipment_check;
+inline constexpr uint8_t not_ready = disk_status::not_ready;
+inline constexpr uint8_t write_failed = disk_status::not_writable;
+inline constexpr uint8_t read_failed = disk_status::bad_address;
 }  // namespace sxsi_status
 
 struct SxsiDevice;

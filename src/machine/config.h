@@ -10,8 +10,6 @@ namespace ovx {
 
 enum class Model : uint8_t { vm = 0x01, vx = 0x02, epson = 0x81 };
 
-inline constexpr uint32_t base_clock_2mhz = 1996800;    // the 8 MHz family
-inline constexpr uint32_t base_clock_2_5mhz = 2457600;  // the 5 and 10 MHz family
 inline constexpr uint32_t max_clock_multiple = 32;
 inline constexpr uint8_t max_extended_memory_mb = 13;
 

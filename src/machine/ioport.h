@@ -18,6 +18,12 @@ void ioport_init_classes();
 void ioport_create();
 void ioport_destroy();
 
+// The two usual masks.
+namespace port_mask {
+inline constexpr uint8_t exact = 0xFF;
+inline constexpr uint8_t every_second = 0xF1;  // of a row of sixteen
+}  // namespace port_mask
+
 // Deals the handlers out in turn to the low bytes with (byte & mask) == base, starting over when they run out.
 // A null handler passes its turn. "sys" attaches to the system ports, "all" to every high byte.
 void ioport_attach_out_sys(uint8_t base, uint8_t mask, std::initializer_list<IoOutHandler> handlers);

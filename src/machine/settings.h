@@ -5,9 +5,13 @@
 #include <cstdint>
 
 #include "common/host_path.h"
+#include "machine/devices/key_codes.h"
 #include "machine/dip_switches.h"
 
 namespace ovx {
+
+inline constexpr uint32_t base_clock_2mhz = 1996800;    // the 8 MHz family
+inline constexpr uint32_t base_clock_2_5mhz = 2457600;  // the 5 and 10 MHz family
 
 enum class SoundBoardType : uint8_t {
     none = 0x00,
@@ -36,10 +40,12 @@ struct VramWaits {
     VramWait text{1, 1}, graphics{6, 1}, grcg{8, 1};
 };
 
+inline constexpr int neutral_palette_timing = 32;
+
 struct EmulatorSettings {
     // Machine
     std::array<char, 8> model{"VX"};
-    uint32_t base_clock = 2457600;
+    uint32_t base_clock = base_clock_2_5mhz;
     uint32_t clock_multiple = 2;
     DipSwitches dip_switches{0x3E, 0x73, 0x7B};
     std::array<uint8_t, 8> memory_switches{0x48, 0x05, 0x04, 0x00, 0x01, 0x00, 0x00, 0x6E};
@@ -84,7 +90,7 @@ struct EmulatorSettings {
     VramWaits vram_waits;
     bool draw_at_vsync = true;
     bool raster_palette = false;
-    uint8_t raster_palette_timing = 32;
+    uint8_t raster_palette_timing = neutral_palette_timing;
     bool upd72020 = false;
     GraphicCharger graphic_charger = GraphicCharger::grcg_plus;
     bool sixteen_colours = true;
@@ -104,7 +110,7 @@ struct EmulatorSettings {
     // Not in the settings file.
     KeyMode key_mode = KeyMode::keyboard;
     uint8_t modifier_latches = 0;
-    uint8_t xfer_key_code = 0x35;  // what the BIOS reports for XFER alone
+    uint8_t xfer_key_code = key_code::xfer;  // what the BIOS reports for XFER alone
 };
 
 inline EmulatorSettings settings;

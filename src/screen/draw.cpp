@@ -47,9 +47,9 @@ uint8_t screen_draw_raster_split(OutputRoutine routine, ScreenDrawContext& conte
     AnalogPalette palette = palette_log.at_frame_start;
     std::span<const PaletteEvent> events = std::span(palette_log.events).first(palette_log.count);
 
-    // The bands lie lower by a quarter of the front porch, and by as much as the setting exceeds its neutral value.
-    constexpr int neutral_timing = 30;
-    const int first_lines_left = lines + settings.raster_palette_timing - neutral_timing + gdc.master.sync.p[5] / 4;
+    // The bands lie lower by two lines, a quarter of the front porch, and what the setting exceeds its neutral value.
+    const int first_lines_left =
+        lines + 2 + gdc.master.sync.p[5] / 4 + settings.raster_palette_timing - neutral_palette_timing;
     int band_top = 0;
     for (int y = 2; y < lines && !events.empty(); y += 2) {
         const int64_t clocks_left = int64_t{first_lines_left - (y - 2)} * gdc.timing.line_clocks;

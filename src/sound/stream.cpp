@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "common/saturate.h"
 #include "cpu/state.h"
 #include "machine/config.h"
 #include "machine/host.h"
@@ -70,8 +71,6 @@ void render_due_samples() {
 }
 
 void start_clock(uint32_t mark) { sound_stream.clock.mark = sound_stream.clock.present = known_mark = mark; }
-
-int16_t clip(int32_t sample) { return static_cast<int16_t>(std::clamp<int32_t>(sample, INT16_MIN, INT16_MAX)); }
 
 }  // namespace
 
@@ -181,7 +180,7 @@ void sound_unlock_buffer(const MixFrame* buffer) {
 
 void sound_clip_to_s16(std::span<WaveFrame> destination, const MixFrame* source) {
     for (WaveFrame& frame : destination) {
-        frame = {clip(source->left), clip(source->right)};
+        frame = {saturate16(source->left), saturate16(source->right)};
         ++source;
     }
 }

@@ -10,6 +10,7 @@
 //  - A reset or a state load mutes the output, which keeps the wave thread out altogether.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -78,7 +79,8 @@ public:
     SoundChange();
 };
 
-constexpr bool sound_is_output_rate(uint32_t rate) { return rate == 11025 || rate == 22050 || rate == 44100; }
+inline constexpr std::array<uint32_t, 3> sound_output_rates = {11025, 22050, 44100};
+constexpr bool sound_is_output_rate(uint32_t rate) { return std::ranges::count(sound_output_rates, rate) > 0; }
 
 // Returns 0, or 1 when nothing will be heard. Without a wave output there is still a stream, for the sources that
 // play on; with a rate that is not one of the three, there is none.

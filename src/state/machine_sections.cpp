@@ -29,7 +29,7 @@ static_assert(memory_ranges[0].size + memory_ranges[1].size + memory_ranges[2].s
 
 // Only the EPSON model can write to its second ROM bank.
 constexpr MemoryRange epson_ranges[] = {
-    {address::rom_bank_copy, address::high_memory - address::rom_traps},
+    {address::rom_bank_copy, address::upper_rom_size},
     {address::second_bank + address::rom, address::rom_size},
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/saturate.h"
 #include "disk/fdd.h"
 #include "ui/dialog/dialog.h"
 #include "ui/host.h"
@@ -17,9 +18,6 @@ namespace {
 constexpr uint32_t modal_poll_ms = 5;
 
 uint32_t openings;
-
-// Far off any screen, and small enough for all arithmetic on the pen.
-int limited(int coordinate) { return std::clamp<int>(coordinate, INT16_MIN, INT16_MAX); }
 
 }  // namespace
 
@@ -64,7 +62,8 @@ void overlay_close() {
 }
 
 void overlay_pointer(Point pen, PenAction action) {
-    pen = {limited(pen.x), limited(pen.y)};
+    // That is far off any screen, and small enough for all arithmetic on the pen.
+    pen = {saturate16(pen.x), saturate16(pen.y)};
     switch (overlay.mode) {
         case OverlayMode::none: break;
         case OverlayMode::menu: menu_pointer(pen, action); break;

@@ -6,6 +6,7 @@
 #include "common/bytes.h"
 #include "machine/devices/key_codes.h"
 #include "machine/devices/keystat.h"
+#include "machine/devices/mouse.h"
 #include "platform/keys.h"
 #include "ui/overlay.h"
 #include "ui/screen_profile.h"
@@ -201,9 +202,8 @@ uint8_t hostinput_read_joystick() {
 }
 
 uint8_t hostinput_read_mouse(int16_t& dx, int16_t& dy) {
-    constexpr uint8_t both_buttons_up = 0xA0;
     dx = dy = 0;
-    return both_buttons_up;
+    return mouse_button::both;
 }
 
 }  // namespace ovx

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bios/guest_record.h"
+#include "cpu/state.h"
 
 namespace ovx {
 

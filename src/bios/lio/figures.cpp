@@ -14,8 +14,6 @@ namespace {
 
 using enum LioResult;
 
-constexpr uint16_t solid = 0xFFFF;
-
 // ---- Dots
 
 constexpr uint8_t dot_mask(int x) { return 0x80 >> x % 8; }
@@ -118,7 +116,7 @@ LioResult draw_filled_box(const LioCall& call, const LineBlock& block, uint8_t c
         lio_fill_box(canvas, block.ends, colour, tile);
     } else if (block.style == LineBlock::outlined) {
         lio_fill_box(canvas, block.ends, call.colour_or_foreground(block.pattern[0]));
-        draw_box(canvas, block.ends, colour, solid);
+        draw_box(canvas, block.ends, colour, gdc_solid_pattern);
     } else {
         lio_fill_box(canvas, block.ends, colour);
     }
@@ -167,7 +165,7 @@ LioResult lio_line(LioCall& call) {
     if (colour >= call.colour_count()) return illegal_argument;
 
     const uint16_t pattern =
-        block.style == LineBlock::plain ? solid : bios_line_pattern(block.pattern[0], block.pattern[1]);
+        block.style == LineBlock::plain ? gdc_solid_pattern : bios_line_pattern(block.pattern[0], block.pattern[1]);
     const auto [x1, y1, x2, y2] = block.ends;
     switch (block.kind) {
         case LineBlock::Kind::line: draw_line(lio_prepare(call), {x1, y1}, {x2, y2}, colour, pattern); return ok;

@@ -11,7 +11,6 @@ namespace {
 
 using enum LioResult;
 
-constexpr uint16_t mode2_port = 0x6A, access_bank_port = 0xA6;
 constexpr uint32_t banks = 2;
 
 constexpr LioWorkArea initial_work_area = {
@@ -72,7 +71,7 @@ LioResult lio_init(LioCall& call) {
     vramctl_set_access_bank(0);
     bios_graphics_set_mode(graphics_mode::upper_half);
     bios_graphics_start();
-    ioport_out8(mode2_port, 0);
+    ioport_out8(gdc_port::mode2, 0);
     gdc_default_palettes();
     call.work = initial_work_area;
     call.colour_mode = 0;
@@ -101,7 +100,7 @@ LioResult lio_screen(LioCall& call) {
     if (block.shown_page != lio_default && !choose_shown_page(call, block.shown_page)) return illegal_argument;
 
     bios_graphics_set_mode(graphics_mode_for(call));
-    ioport_out8(access_bank_port, call.work.active_bank);
+    ioport_out8(gdc_port::access_bank, call.work.active_bank);
     return ok;
 }
 
@@ -124,7 +123,7 @@ LioResult lio_color1(LioCall& call) {
     call.colour_mode = 0;
     if (work::display_flags & display_flag::extended_graphics) {
         if (!(work::display_flags & display_flag::colours16)) return illegal_argument;
-        ioport_out8(mode2_port, block.colour_mode != 0);
+        ioport_out8(gdc_port::mode2, block.colour_mode != 0);
         call.colour_mode = block.colour_mode;
     }
     return ok;

@@ -115,7 +115,7 @@ void loadall(Core& core) {
 // All faults are sorted out here, because they point at the 0Fh byte.
 void system_instruction(Code escape, int32_t clocks) {
     const Code opcode = escape + 1;
-    if (*opcode == 0x00 && in_protected_mode()) return selector_group(opcode, clocks);
+    if (*opcode == 0x00 && cpu.in_protected_mode()) return selector_group(opcode, clocks);
     if (*opcode == 0x01) {
         const ModRm modrm{opcode[1]};
         const bool needs_memory = modrm.reg() < 4;

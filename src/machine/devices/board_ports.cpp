@@ -9,7 +9,8 @@
 namespace ovx {
 namespace {
 
-constexpr uint16_t protection_enabled = 0x0001;  // in the machine status word
+constexpr uint8_t cpu_ports = 0xF0, nmi_ports = 0x50, floppy_320k_ports = 0x51;
+
 constexpr uint32_t address_line_20 = 1U << 20;
 constexpr uint8_t amd98_present = 0x18;
 
@@ -17,7 +18,7 @@ constexpr uint8_t amd98_present = 0x18;
 uint8_t handshake_lines;
 
 void cpuport_out_reset(uint16_t, uint8_t) {
-    rombank.shutdown_code = cpu.msw & protection_enabled ? shutdown_code::protected_mode : shutdown_code::real_mode;
+    rombank.shutdown_code = cpu.in_protected_mode() ? shutdown_code::protected_mode : shutdown_code::real_mode;
     cpu.address_mask = a20_off_mask;
     cpu.reset_request = 1;
     event_end_slice();
@@ -40,14 +41,14 @@ uint8_t port5x_in_handshake(uint16_t) { return handshake_lines ^= 0xFF; }
 }  // namespace
 
 void cpuport_bind() {
-    ioport_attach_out_sys(0xF0, 0xFD, {cpuport_out_reset, cpuport_out_a20});
-    ioport_attach_in_sys(0xF0, 0xFD, {cpuport_in_board, cpuport_in_a20});
+    ioport_attach_out_sys(cpu_ports, 0xFD, {cpuport_out_reset, cpuport_out_a20});
+    ioport_attach_in_sys(cpu_ports, 0xFD, {cpuport_in_board, cpuport_in_a20});
 }
 
 void nmi_reset() { nmi = {}; }
-void nmi_bind() { ioport_attach_out_sys(0x50, 0xF1, {nmi_out_disable, nmi_out_enable}); }
+void nmi_bind() { ioport_attach_out_sys(nmi_ports, port_mask::every_second, {nmi_out_disable, nmi_out_enable}); }
 
 void port5x_reset() { handshake_lines = 0xFF; }
-void port5x_bind() { ioport_attach_in_all(0x51, 0xFB, {port5x_in_data, port5x_in_handshake}); }
+void port5x_bind() { ioport_attach_in_all(floppy_320k_ports, 0xFB, {port5x_in_data, port5x_in_handshake}); }
 
 }  // namespace ovx

@@ -89,11 +89,11 @@ void cgwin_reset() {
 }
 
 void cgwin_bind() {
-    ioport_attach_out_sys(cg_port::code_high, 0xFF, {cgwin_out_code_high});
-    ioport_attach_out_sys(cg_port::code_low, 0xFF, {cgwin_out_code_low});
-    ioport_attach_out_sys(cg_port::line, 0xFF, {cgwin_out_line});
-    ioport_attach_out_sys(cg_port::pattern, 0xFF, {cgwin_out_pattern});
-    ioport_attach_in_sys(cg_port::pattern, 0xFF, {cgwin_in_pattern});
+    ioport_attach_out_sys(cg_port::code_high, port_mask::exact, {cgwin_out_code_high});
+    ioport_attach_out_sys(cg_port::code_low, port_mask::exact, {cgwin_out_code_low});
+    ioport_attach_out_sys(cg_port::line, port_mask::exact, {cgwin_out_line});
+    ioport_attach_out_sys(cg_port::pattern, port_mask::exact, {cgwin_out_pattern});
+    ioport_attach_in_sys(cg_port::pattern, port_mask::exact, {cgwin_in_pattern});
 }
 
 }  // namespace ovx

@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint8_t first_port = 0x70;
 constexpr uint8_t grcg_mode_port = 0x7C;
-constexpr uint8_t even_ports = 0xF1;
 
 void crtc_out_register(uint16_t port, uint8_t value) {
     value &= crtc_register_mask;
@@ -61,10 +60,10 @@ void crtc_reset_registers() {
 }
 
 void crtc_bind() {
-    ioport_attach_out_sys(first_port, even_ports,
+    ioport_attach_out_sys(first_port, port_mask::every_second,
                           {crtc_out_register, crtc_out_register, crtc_out_register, crtc_out_register,
                            crtc_out_register, crtc_out_register, grcg_out_mode, grcg_out_tile});
-    ioport_attach_in_sys(grcg_mode_port, 0xFF, {grcg_in_mode});
+    ioport_attach_in_sys(grcg_mode_port, port_mask::exact, {grcg_in_mode});
 }
 
 }  // namespace ovx

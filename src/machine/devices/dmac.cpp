@@ -170,14 +170,14 @@ void dmac_reset() {
 }
 
 void dmac_bind() {
-    ioport_attach_out_sys(0x01, 0xF1, {dmac_out_address, dmac_out_count});
-    ioport_attach_in_sys(0x01, 0xF1, {dmac_in_address, dmac_in_count});
-    ioport_attach_out_sys(0x11, 0xF1,
+    ioport_attach_out_sys(dma_port::channels, port_mask::every_second, {dmac_out_address, dmac_out_count});
+    ioport_attach_in_sys(dma_port::channels, port_mask::every_second, {dmac_in_address, dmac_in_count});
+    ioport_attach_out_sys(dma_port::command, port_mask::every_second,
                           {nullptr, dmac_out_request, dmac_out_single_mask, dmac_out_mode, dmac_out_clear_flipflop,
                            dmac_out_master_clear, nullptr, dmac_out_all_mask});
-    ioport_attach_in_sys(0x11, 0xFF, {dmac_in_status});
-    ioport_attach_out_sys(0x21, 0xF9, {dmac_out_bank});
-    ioport_attach_out_sys(0x29, 0xFF, {dmac_out_bank_mode});
+    ioport_attach_in_sys(dma_port::command, port_mask::exact, {dmac_in_status});
+    ioport_attach_out_sys(dma_port::banks, 0xF9, {dmac_out_bank});
+    ioport_attach_out_sys(dma_port::bank_mode, port_mask::exact, {dmac_out_bank_mode});
 }
 
 void dmac_attach(DmaDevice device, uint8_t channel) {

@@ -15,6 +15,14 @@
 
 namespace ovx {
 
+namespace dma_port {
+inline constexpr uint16_t channels = 0x01;
+inline constexpr uint16_t command = 0x11;
+inline constexpr uint16_t master_clear = 0x1B;
+inline constexpr uint16_t banks = 0x21;
+inline constexpr uint16_t bank_mode = 0x29;
+}  // namespace dma_port
+
 enum class DmaDevice : uint8_t { none = 0, floppy_1m = 1, floppy_640k = 2, cs4231 = 5 };
 
 // What a control procedure is told. To `start` it answers whether the device is ready to transfer.

@@ -8,15 +8,13 @@ namespace {
 
 constexpr uint16_t first_window_port = 0x8E1, page_port = 0x8E9;
 
-uint32_t own_address(uint32_t window) { return address::ems_frame + window * ems_window_bytes; }
-
 void emsio_out_window(uint16_t port, uint8_t value) {
     if (emsio.selected_page > emsio.highest_page) return;
     const uint32_t window = (port - first_window_port) / 2;
 
     // The value is address bits 12-19, of which a window uses the upper six.
     emsio.windows[window] =
-        emsio.selected_page ? emsio.selected_page << 20 | (value & 0xFC) << 12 : own_address(window);
+        emsio.selected_page ? emsio.selected_page << 20 | (value & 0xFC) << 12 : address::ems_window(window);
     mem_map_ems_page(window, emsio.windows[window]);
 }
 
@@ -31,7 +29,8 @@ uint8_t emsio_in_page(uint16_t) {
 void emsio_reset() {
     emsio = {};
     emsio.highest_page = config.extended_memory_mb;
-    for (uint32_t window = 0; window < emsio.windows.size(); ++window) emsio.windows[window] = own_address(window);
+    for (uint32_t window = 0; window < emsio.windows.size(); ++window)
+        emsio.windows[window] = address::ems_window(window);
 }
 
 void emsio_bind() {

@@ -6,11 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "cpu/memory.h"
 #include "machine/config.h"
 
 namespace ovx {
-
-inline constexpr uint32_t ems_window_bytes = 0x4000;
 
 struct EmsState {
     uint8_t highest_page;  // a page is a megabyte; page 0 is main memory
@@ -22,7 +21,7 @@ static_assert(sizeof(EmsState) == 20);
 
 inline bool is_valid(const EmsState& e) {
     return e.highest_page <= max_extended_memory_mb && std::ranges::all_of(e.windows, [&](uint32_t linear) {
-               return linear % ems_window_bytes == 0 && linear >> 20 <= e.highest_page;
+               return linear % address::ems_page_size == 0 && linear >> 20 <= e.highest_page;
            });
 }
 

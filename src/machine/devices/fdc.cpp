@@ -393,15 +393,15 @@ void fdc_reset() {
 }
 
 void fdc_bind() {
-    for (const uint8_t base : {0x90, 0xC8}) {
+    for (const uint8_t base : {fdc_port::status_1m, fdc_port::status_640k}) {
         ioport_attach_out_all(base, 0xF9, {nullptr, fdc_out_data, fdc_out_control, nullptr});
         ioport_attach_in_all(base, 0xF9, {fdc_in_status, fdc_in_data, fdc_in_control, nullptr});
     }
-    ioport_attach_out_sys(0xBE, 0xFF, {fdc_out_mode});
-    ioport_attach_in_sys(0xBE, 0xFF, {fdc_in_mode});
+    ioport_attach_out_sys(fdc_port::mode, port_mask::exact, {fdc_out_mode});
+    ioport_attach_in_sys(fdc_port::mode, port_mask::exact, {fdc_in_mode});
     if (fdc.supports_144) {
-        ioport_attach_out(0x4BE, fdc_out_4be);
-        ioport_attach_in(0x4BE, fdc_in_4be);
+        ioport_attach_out(fdc_port::mode_144, fdc_out_4be);
+        ioport_attach_in(fdc_port::mode_144, fdc_in_4be);
     }
 }
 

@@ -20,6 +20,15 @@ namespace ovx {
 
 inline constexpr uint8_t floppy_drives = 4;
 
+namespace fdc_port {
+inline constexpr uint16_t status_1m = 0x90;
+inline constexpr uint16_t data_1m = 0x92;
+inline constexpr uint16_t status_640k = 0xC8;
+inline constexpr uint16_t data_640k = 0xCA;
+inline constexpr uint16_t mode = 0xBE;
+inline constexpr uint16_t mode_144 = 0x4BE;
+}  // namespace fdc_port
+
 // The main status register.
 namespace fdc_status {
 inline constexpr uint8_t busy = 0x10;

@@ -13,10 +13,6 @@
 namespace ovx {
 namespace {
 
-constexpr uint8_t master_ports = 0x60;
-constexpr uint8_t slave_ports = 0xA0;
-constexpr uint8_t even_ports = 0xF1;
-
 // ---- The controllers
 
 void gdc_out_master_param(uint16_t, uint8_t value) { gdc_write_parameter(Gdc::master, value); }
@@ -164,8 +160,7 @@ void gdc_restore_defaults() {
     } else {
         suit_24khz_monitor();
     }
-    constexpr uint8_t draw_only_in_blank = 0x10;
-    if (dip::basic_graphics.in(settings.dip_switches)) gdc.slave.sync.p[0] |= draw_only_in_blank;
+    if (dip::basic_graphics.in(settings.dip_switches)) gdc.slave.sync.p[0] |= GdcSync::draws_in_blanking;
 
     gdc_clear_draw_params(gdc.master);
     gdc_clear_draw_params(gdc.slave);
@@ -199,16 +194,16 @@ void gdc_reset() {
 
 void gdc_bind() {
     gdc_update_timing();
-    ioport_attach_out_sys(master_ports, even_ports,
+    ioport_attach_out_sys(gdc_port::master, port_mask::every_second,
                           {gdc_out_master_param, gdc_out_master_command, gdc_out_vsync_irq, nullptr, gdc_out_mode1,
                            gdc_out_mode2, nullptr, gdc_out_port6e});
     ioport_attach_in_sys(
-        master_ports, even_ports,
+        gdc_port::master, port_mask::every_second,
         {gdc_in_master_status, gdc_in_master_data, nullptr, nullptr, gdc_in_mode1, gdc_in_mode2, nullptr, nullptr});
-    ioport_attach_out_sys(slave_ports, even_ports,
+    ioport_attach_out_sys(gdc_port::slave, port_mask::every_second,
                           {gdc_out_slave_param, gdc_out_slave_command, gdc_out_display_bank, gdc_out_access_bank,
                            gdc_out_palette_a8, gdc_out_palette_aa, gdc_out_palette_ac, gdc_out_palette_ae});
-    ioport_attach_in_sys(slave_ports, even_ports,
+    ioport_attach_in_sys(gdc_port::slave, port_mask::every_second,
                          {gdc_in_slave_status, gdc_in_slave_data, gdc_in_display_bank, gdc_in_access_bank, nullptr,
                           nullptr, nullptr, nullptr});
 }

@@ -17,6 +17,13 @@
 
 namespace ovx {
 
+namespace gdc_port {
+inline constexpr uint16_t master = 0x60;
+inline constexpr uint16_t mode2 = 0x6A;
+inline constexpr uint16_t slave = 0xA0;
+inline constexpr uint16_t access_bank = 0xA6;
+}  // namespace gdc_port
+
 // Two parameter bytes, the low one first, at any alignment.
 class GdcWord {
 public:
@@ -30,6 +37,8 @@ private:
 
 // SYNC: the shape of a line, in characters, and of a frame, in lines.
 struct GdcSync {
+    static constexpr uint8_t draws_in_blanking = 0x10;  // in p[0]
+
     std::array<uint8_t, 8> p;
 
     uint32_t active_words() const { return p[1] + 2U; }
@@ -69,6 +78,8 @@ inline constexpr uint8_t rectangle = 0x40;
 inline constexpr uint8_t slanted = 0x80;
 }  // namespace gdc_figure
 
+inline constexpr uint32_t gdc_count_bits = 0x3FFF;  // of a figure's counts, and of a word address
+
 // FIGS: the figure to draw. What the five counts mean depends on its type.
 struct GdcFigure {
     uint8_t type;
@@ -94,7 +105,7 @@ struct GdcParameters {
 
     GdcArea area(uint32_t index) const {
         const auto bits = load_le<uint32_t>(&pram[4 * index]);
-        return {bits & 0x3FFF, static_cast<int>(bits >> 20 & 0x3FF)};
+        return {bits & gdc_count_bits, static_cast<int>(bits >> 20 & 0x3FF)};
     }
 
     // The cursor in the form that the drawing procedures take.

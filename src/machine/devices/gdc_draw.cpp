@@ -14,9 +14,7 @@
 namespace ovx {
 namespace {
 
-constexpr uint32_t count_bits = 0x3FFF;  // of the figure's counts, and of the word address in an EAD
 constexpr uint32_t bytes_per_line = 2 * gdc_words_per_line;
-constexpr uint16_t solid = 0xFFFF;
 
 constexpr std::array GdcPlaneBase = {address::plane_e, address::plane_b, address::plane_r, address::plane_g};
 
@@ -125,7 +123,7 @@ std::array<DotOperation, 2> dot_operations(DrawMode mode) {
 }
 
 GdcDrawContext gdc_draw_context(uint32_t ead, uint16_t pattern, DrawMode mode) {
-    const uint32_t word = ead & count_bits, dot = ead >> 20 & 15;
+    const uint32_t word = ead & gdc_count_bits, dot = ead >> 20 & 15;
     return {.operations = dot_operations(mode),
             .plane = plane_of(ead),
             .bank = display.access_bank,
@@ -159,7 +157,7 @@ constexpr uint32_t max_character_size = 768;
 
 uint32_t magnification() { return (gdc.slave.zoom & 0x0FU) + 1; }
 uint32_t character_size(uint32_t count_less_one) {
-    return std::min((count_less_one & count_bits) + 1, max_character_size);
+    return std::min((count_less_one & gdc_count_bits) + 1, max_character_size);
 }
 
 // Whether a run of the greatest magnification that starts here might touch the plane.
@@ -230,7 +228,7 @@ GdcFigure gdc_vector_params(int x1, int y1, int x2, int y2) {
 void gdc_draw_line(uint32_t ead, const GdcFigure& figure, uint16_t pattern, DrawMode mode) {
     GdcDrawContext context = gdc_draw_context(ead, pattern, mode);
     const auto [major, minor] = octants[direction_of(figure)];
-    const uint32_t length = figure.dc & count_bits;
+    const uint32_t length = figure.dc & gdc_count_bits;
 
     // Twice the distance along the minor axis is i x D1 / length; it is kept as a quotient and a remainder.
     const uint32_t divisor = std::max(length, 1U);
@@ -252,13 +250,13 @@ void gdc_draw_line(uint32_t ead, const GdcFigure& figure, uint16_t pattern, Draw
 void gdc_draw_arc(uint32_t ead, const GdcFigure& figure, uint16_t pattern, DrawMode mode) {
     GdcDrawContext context = gdc_draw_context(ead, pattern, mode);
     const auto [major, minor] = octants[direction_of(figure)];
-    const uint32_t radius = figure.d & count_bits;
+    const uint32_t radius = figure.d & gdc_count_bits;
     const uint32_t eighth = (radius * 10000 + 14141) / 14142;  // the radius over the root of 2, rounded up
 
     if (eighth == 0) {
         gdc_draw_pixel(context, context.start);
     } else {
-        for (uint32_t i = figure.dm & count_bits; i <= std::min(figure.dc & count_bits, eighth); ++i) {
+        for (uint32_t i = figure.dm & gdc_count_bits; i <= std::min(figure.dc & gdc_count_bits, eighth); ++i) {
             const uint32_t bend = (arc_table[i * arc_steps / eighth] * radius + 0x4000) >> 15;
             gdc_draw_pixel(context, context.start + major * static_cast<int>(i) + minor * static_cast<int>(bend));
         }
@@ -271,8 +269,8 @@ void gdc_draw_rect(uint32_t ead, const GdcFigure& figure, uint16_t pattern, Draw
     const auto [along, across] = GdcDirectionSteps[direction_of(figure)];
     Point corner = context.start;
     for (const int sign : {1, -1}) {
-        corner = draw_run(context, corner, along * sign, figure.d & count_bits);
-        corner = draw_run(context, corner, across * sign, figure.d2 & count_bits);
+        corner = draw_run(context, corner, along * sign, figure.d & gdc_count_bits);
+        corner = draw_run(context, corner, across * sign, figure.d2 & gdc_count_bits);
     }
     gdc_charge_dots(context.dots);
 }
@@ -281,7 +279,7 @@ void gdc_draw_text(uint32_t ead, const GdcFigure& figure, uint16_t pattern, Draw
     if (figure.type & gdc_figure::slanted) {
         pattern = make_word(gdc_bit_reverse(high_byte(pattern)), gdc_bit_reverse(low_byte(pattern)));
     }
-    GdcDrawContext context = gdc_draw_context(ead, solid, mode);
+    GdcDrawContext context = gdc_draw_context(ead, gdc_solid_pattern, mode);
     const auto [along, across] = GdcDirectionSteps[direction_of(figure)];
     Point row_start = context.start;
     for (uint32_t line = 0; line < magnification(); ++line, row_start = row_start + across) {
@@ -291,7 +289,7 @@ void gdc_draw_text(uint32_t ead, const GdcFigure& figure, uint16_t pattern, Draw
 }
 
 void gdc_draw_gchr(uint32_t ead, const GdcFigure& figure, std::span<const uint8_t, 8> rows, DrawMode mode) {
-    GdcDrawContext context = gdc_draw_context(ead, solid, mode);
+    GdcDrawContext context = gdc_draw_context(ead, gdc_solid_pattern, mode);
     const auto [along, across] = GdcDirectionSteps[direction_of(figure) + (figure.type & gdc_figure::slanted ? 8 : 0)];
     const uint32_t lines = character_size(figure.dc) * magnification();
     Point row_start = context.start;
@@ -327,7 +325,7 @@ void gdc_write_data() {
     const uint32_t words = chip.figure.dc + 1U;
     uint8_t* plane = &guest_memory[plane_of(chip.ead()) + display.access_bank * address::second_bank];
     for (uint32_t i = 0; i < words; ++i) {
-        const uint32_t offset = 2 * ((chip.ead() + i) & count_bits);
+        const uint32_t offset = 2 * ((chip.ead() + i) & gdc_count_bits);
         const uint32_t word = load_le<uint16_t>(plane + offset);
         store_le<uint16_t>(plane + offset, apply(draw_mode_of(chip.command), word, data, chip.mask & transferred));
         vram_mark_graphics<uint16_t>(display.access_bank, offset);

@@ -19,6 +19,7 @@ enum class DrawMode : uint8_t { replace, complement, clear, set };
 constexpr DrawMode draw_mode_of(uint8_t bits) { return static_cast<DrawMode>(bits & 3); }
 
 inline constexpr uint32_t gdc_words_per_line = 40;
+inline constexpr uint16_t gdc_solid_pattern = 0xFFFF;
 
 // The EAD bits of plane 0-3 (blue, red, green, intensity), and those of a dot in it.
 constexpr uint32_t ead_of_plane(uint32_t plane) { return ((plane + 1) & 3) << 14; }

@@ -1,4 +1,4 @@
-// The codes of the keyboard's ordinary keys; those of the modifiers are in keystat.h. Codes count up along each row.
+// The codes of the keyboard's keys. Codes count up along each row.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,23 @@ inline constexpr uint8_t vf1 = 0x52;
 inline constexpr uint8_t vf5 = 0x56;
 inline constexpr uint8_t stop = 0x60;
 inline constexpr uint8_t copy = 0x61;
+
+inline constexpr uint8_t shift = 0x70;
+inline constexpr uint8_t caps = 0x71;
+inline constexpr uint8_t kana = 0x72;
+inline constexpr uint8_t grph = 0x73;
+inline constexpr uint8_t ctrl = 0x74;
+inline constexpr uint8_t right_shift = 0x7D;
+
+// Only as host keys.
+inline constexpr uint8_t user_key1 = 0x76;
+inline constexpr uint8_t user_key2 = 0x77;
+inline constexpr uint8_t momentary_caps = 0x79;
+inline constexpr uint8_t momentary_kana = 0x7A;
+
+inline constexpr uint8_t mask = 0x7F;
+inline constexpr uint8_t released = 0x80;  // in a host key event, and on the wire
+inline constexpr uint8_t locking = 0x80;   // in a list of codes: each press toggles the modifier
 
 // From 'A' to 'Z'.
 constexpr uint8_t letter(char capital) {

@@ -55,22 +55,23 @@ void start_transmission() {
 }
 
 void kbd_out_data(uint16_t, uint8_t value) {
-    if (kbd.command & kbd_command::transmit) keystat_command(value);
+    if (kbd.command & i8251_command::transmit) keystat_command(value);
 }
 
 void kbd_out_command(uint16_t, uint8_t value) {
-    if (kbd.command & ~value & kbd_command::reset_line) kbd_restart();
-    if (value & kbd_command::clear_errors) kbd.status &= ~kbd_status::errors;
+    // The break line is wired to the keyboard's reset.
+    if (kbd.command & ~value & i8251_command::send_break) kbd_restart();
+    if (value & i8251_command::clear_errors) kbd.status &= ~i8251_status::errors;
     kbd.command = value;
 }
 
 uint8_t kbd_in_data(uint16_t) {
-    kbd.status &= ~kbd_status::byte_waiting;
+    kbd.status &= ~i8251_status::byte_waiting;
     pic_lower_irq(Irq::keyboard);
     return kbd.data;
 }
 
-uint8_t kbd_in_status(uint16_t) { return kbd.status | kbd_status::transmitter_idle | kbd_status::data_set_ready; }
+uint8_t kbd_in_status(uint16_t) { return kbd.status | i8251_status::transmitter_idle | i8251_status::data_set_ready; }
 
 }  // namespace
 
@@ -79,8 +80,8 @@ void kbd_reset() { kbd = {}; }
 void kbd_bind() {
     keystat_reset_leds();
     kbd.character_clocks = static_cast<int32_t>(config.cpu_clock / characters_per_second);
-    ioport_attach_out_sys(kbd_port::data, 0xF1, {kbd_out_data, kbd_out_command});
-    ioport_attach_in_sys(kbd_port::data, 0xF1, {kbd_in_data, kbd_in_status});
+    ioport_attach_out_sys(kbd_port::data, port_mask::every_second, {kbd_out_data, kbd_out_command});
+    ioport_attach_in_sys(kbd_port::data, port_mask::every_second, {kbd_in_data, kbd_in_status});
 }
 
 void kbd_restart() {
@@ -96,7 +97,7 @@ void kbd_queue_key(uint8_t code) {
     if (kbd.keys.push(code)) {
         start_transmission();
     } else {
-        kbd.status |= kbd_status::overrun;
+        kbd.status |= i8251_status::overrun;
     }
 }
 
@@ -110,9 +111,9 @@ void kbd_transmit_event(EventItem& item) {
     if (!item.fired() || (kbd.answers.empty() && kbd.keys.empty())) return;
 
     // An unread byte is kept, and its interrupt repeats while others wait behind it.
-    if (!(kbd.status & kbd_status::byte_waiting)) {
+    if (!(kbd.status & i8251_status::byte_waiting)) {
         kbd.data = kbd.answers.empty() ? kbd.keys.pop() : kbd.answers.pop();
-        kbd.status |= kbd_status::byte_waiting;
+        kbd.status |= i8251_status::byte_waiting;
     }
     pic_raise_irq(Irq::keyboard);
     event_set(EventId::keyboard, kbd.character_clocks, kbd_transmit_event, From::last_due);

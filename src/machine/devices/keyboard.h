@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "machine/devices/i8251.h"
 #include "machine/event.h"
 
 namespace ovx {
@@ -17,20 +18,6 @@ namespace kbd_port {
 inline constexpr uint16_t data = 0x41;
 inline constexpr uint16_t control = 0x43;
 }  // namespace kbd_port
-
-namespace kbd_status {
-inline constexpr uint8_t byte_waiting = 0x02;
-inline constexpr uint8_t transmitter_idle = 0x05;
-inline constexpr uint8_t overrun = 0x10;
-inline constexpr uint8_t errors = 0x38;
-inline constexpr uint8_t data_set_ready = 0x80;
-}  // namespace kbd_status
-
-namespace kbd_command {
-inline constexpr uint8_t transmit = 0x01;
-inline constexpr uint8_t reset_line = 0x08;
-inline constexpr uint8_t clear_errors = 0x10;
-}  // namespace kbd_command
 
 namespace kbd_answer {
 inline constexpr uint8_t ack = 0xFA;

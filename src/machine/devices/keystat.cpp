@@ -29,10 +29,6 @@ constexpr uint8_t lamp_state = 0x70;
 
 constexpr std::array<uint8_t, 3> identification = {kbd_answer::ack, 0xA0, 0x80};
 
-namespace pad {
-constexpr uint8_t up = 0x01, down = 0x02, left = 0x04, right = 0x08, button1 = 0x10, button2 = 0x20;
-}  // namespace pad
-
 // The keys that stand for a joystick or a mouse.
 struct PadState {
     uint8_t held;
@@ -46,17 +42,17 @@ PadState pad_state;
 constexpr uint8_t pad_bit(uint8_t index) {
     switch (index) {
         case key_code::up:
-        case key_code::pad(8): return pad::up;
+        case key_code::pad(8): return joypad::up;
         case key_code::down:
-        case key_code::pad(2): return pad::down;
+        case key_code::pad(2): return joypad::down;
         case key_code::left:
-        case key_code::pad(4): return pad::left;
+        case key_code::pad(4): return joypad::left;
         case key_code::right:
-        case key_code::pad(6): return pad::right;
+        case key_code::pad(6): return joypad::right;
         case key_code::enter:
-        case key_code::letter('Z'): return pad::button1;
+        case key_code::letter('Z'): return joypad::button_a;
         case key_code::space:
-        case key_code::letter('X'): return pad::button2;
+        case key_code::letter('X'): return joypad::button_b;
         default: return 0;
     }
 }
@@ -246,8 +242,8 @@ uint8_t keystat_get_keymouse(int16_t& dx, int16_t& dy) {
     pad_state.held_last_frame = pad_state.held;
 
     uint8_t buttons = 0xFF;
-    if (pad_state.held & pad::button1) buttons &= ~mouse_button::left;
-    if (pad_state.held & pad::button2) buttons &= ~mouse_button::right;
+    if (pad_state.held & joypad::button_a) buttons &= ~mouse_button::left;
+    if (pad_state.held & joypad::button_b) buttons &= ~mouse_button::right;
     return buttons;
 }
 

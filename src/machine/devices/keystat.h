@@ -7,26 +7,9 @@
 #include <cstdint>
 #include <span>
 
+#include "machine/devices/key_codes.h"
+
 namespace ovx {
-
-namespace key_code {
-inline constexpr uint8_t shift = 0x70;
-inline constexpr uint8_t caps = 0x71;
-inline constexpr uint8_t kana = 0x72;
-inline constexpr uint8_t grph = 0x73;
-inline constexpr uint8_t ctrl = 0x74;
-inline constexpr uint8_t right_shift = 0x7D;
-
-// Only as host keys.
-inline constexpr uint8_t user_key1 = 0x76;
-inline constexpr uint8_t user_key2 = 0x77;
-inline constexpr uint8_t momentary_caps = 0x79;
-inline constexpr uint8_t momentary_kana = 0x7A;
-
-inline constexpr uint8_t mask = 0x7F;
-inline constexpr uint8_t released = 0x80;  // in a host key event, and on the wire
-inline constexpr uint8_t locking = 0x80;   // in a list of codes: each press toggles the modifier
-}  // namespace key_code
 
 // Who holds a key down: a host key's index, or one of these.
 namespace key_holder {
@@ -47,6 +30,12 @@ namespace key_led {
 inline constexpr uint8_t caps = 0x04;
 inline constexpr uint8_t kana = 0x08;
 }  // namespace key_led
+
+// The lines of a joystick.
+namespace joypad {
+inline constexpr uint8_t up = 0x01, down = 0x02, left = 0x04, right = 0x08;
+inline constexpr uint8_t button_a = 0x10, button_b = 0x20;
+}  // namespace joypad
 
 struct KeyStatus {
     uint8_t awaiting_parameter;
@@ -87,7 +76,7 @@ void keystat_release_all();
 // After a change of the key mode.
 void keystat_release_mode_keys();
 
-// Active low: bits 0-3 up, down, left and right, bits 4 and 5 the buttons.
+// The `joypad` lines, active low.
 uint8_t keystat_get_joypad();
 
 // Once a frame: adds the keys' motion, and returns the bus mouse's active-low button byte.

@@ -5,9 +5,9 @@
 
 #include "cpu/state.h"
 #include "machine/config.h"
+#include "machine/devices/i8255.h"
 #include "machine/devices/keystat.h"
 #include "machine/devices/pic.h"
-#include "machine/devices/ppi.h"
 #include "machine/host.h"
 #include "machine/ioport.h"
 
@@ -27,16 +27,6 @@ constexpr uint8_t latch = 0x80;
 constexpr uint8_t all = 0xF0;
 }  // namespace line
 
-// The 8255's mode word. A set bit makes a port an input.
-namespace mode {
-constexpr uint8_t low_c_in = 0x01;
-constexpr uint8_t b_in = 0x02;
-constexpr uint8_t high_c_in = 0x08;
-constexpr uint8_t a_in = 0x10;
-constexpr uint8_t is_mode_word = 0x80;
-}  // namespace mode
-
-constexpr uint8_t both_buttons = mouse_button::left | mouse_button::right;
 constexpr uint8_t button_lines = 0xB0;
 constexpr uint8_t pulled_up = 0x40;  // in ports A and B
 constexpr uint32_t highest_rate_hz = 120;
@@ -54,7 +44,7 @@ void mouse_spread_motion() {
     const uint32_t kiloclocks = (cpu.clock() - bus_mouse.spread_clock) / kiloclock;
     if (kiloclocks < 2) return;
 
-    bus_mouse.rapid_fire ^= both_buttons;
+    bus_mouse.rapid_fire ^= mouse_button::both;
     bus_mouse.spread_clock += kiloclocks * kiloclock;
     for (const Axis axis : {x, y}) {
         const int64_t share = int64_t{bus_mouse.motion[axis]} * kiloclocks / bus_mouse.frame_kiloclocks;
@@ -87,7 +77,7 @@ void mouse_out_port_c(uint16_t, uint8_t value) { mouse_set_port_c(value); }
 void mouse_out_rate(uint16_t, uint8_t value) { bus_mouse.rate = value & 3; }
 
 void mouse_out_control(uint16_t, uint8_t value) {
-    if (value & mode::is_mode_word) {
+    if (value & i8255_mode::is_mode_word) {
         bus_mouse.control = value;
         mouse_set_port_c(0);
     } else {
@@ -96,7 +86,7 @@ void mouse_out_control(uint16_t, uint8_t value) {
 }
 
 uint8_t mouse_in_port_a(uint16_t) {
-    if (!(bus_mouse.control & mode::a_in)) return bus_mouse.port_a;
+    if (!(bus_mouse.control & i8255_mode::a_in)) return bus_mouse.port_a;
 
     mouse_spread_motion();
     const uint8_t buttons = bus_mouse.buttons | (settings.mouse_rapid ? bus_mouse.rapid_fire : 0);
@@ -105,15 +95,15 @@ uint8_t mouse_in_port_a(uint16_t) {
     return (buttons & button_lines) | pulled_up | ((bus_mouse.port_c & line::high_nibble ? count >> 4 : count) & 0x0F);
 }
 
-uint8_t mouse_in_port_b(uint16_t) { return bus_mouse.control & mode::b_in ? pulled_up : bus_mouse.port_b; }
+uint8_t mouse_in_port_b(uint16_t) { return bus_mouse.control & i8255_mode::b_in ? pulled_up : bus_mouse.port_b; }
 
 // The board shows DIP switches 1-5, 1-6 and 3-8 on port C's spare lines.
 uint8_t switch_lines() { return 0x08 | (config.is_set(dip::v30) ? 0x04 : 0) | (~config.dip_switches[0] >> 4 & 3); }
 
 uint8_t mouse_in_port_c(uint16_t) {
     uint8_t value = bus_mouse.port_c;
-    if (bus_mouse.control & mode::high_c_in) value &= ~(line::latch | line::y_axis | line::high_nibble);
-    if (bus_mouse.control & mode::low_c_in) value = (value & line::all) | switch_lines();
+    if (bus_mouse.control & i8255_mode::high_c_in) value &= ~(line::latch | line::y_axis | line::high_nibble);
+    if (bus_mouse.control & i8255_mode::low_c_in) value = (value & line::all) | switch_lines();
     return value;
 }
 
@@ -122,7 +112,7 @@ uint8_t mouse_in_port_c(uint16_t) {
 void mouse_reset() {
     bus_mouse = {};
     bus_mouse.port_c = line::all;
-    bus_mouse.control = mode::is_mode_word | mode::a_in | mode::b_in | mode::low_c_in;
+    bus_mouse.control = i8255_mode::is_mode_word | i8255_mode::a_in | i8255_mode::b_in | i8255_mode::low_c_in;
     bus_mouse.interval = config.cpu_clock / highest_rate_hz;
     bus_mouse.frame_kiloclocks = config.cpu_clock / frames_per_kilosecond;
     bus_mouse.latched = {-1, -1};

@@ -17,6 +17,7 @@ namespace ovx {
 namespace mouse_button {
 inline constexpr uint8_t left = 0x80;
 inline constexpr uint8_t right = 0x20;
+inline constexpr uint8_t both = left | right;
 }  // namespace mouse_button
 
 // X, then Y.

@@ -129,8 +129,8 @@ void pic_reset() {
 }
 
 void pic_bind() {
-    ioport_attach_out_sys(0x00, 0xF1, {pic_out_command, pic_out_data});
-    ioport_attach_in_sys(0x00, 0xF1, {pic_in_status, pic_in_mask});
+    ioport_attach_out_sys(pic_port::master_command, port_mask::every_second, {pic_out_command, pic_out_data});
+    ioport_attach_in_sys(pic_port::master_command, port_mask::every_second, {pic_in_status, pic_in_mask});
 }
 
 void pic_raise_irq(Irq irq) {

@@ -14,17 +14,13 @@ constexpr uint16_t alias_ports = 0x3FD9;
 constexpr int channel_shift = 6;
 constexpr uint8_t read_back = 3;  // an i8254 command, in the place of a fourth channel
 
-// Counts up to these would flood the scheduler, and run as the longest period instead.
+// See pit_period_clocks.
 constexpr uint16_t ignored_timer_count = 8;
 constexpr uint16_t ignored_beep_count = 2;
 constexpr uint16_t ignored_serial_count = 1;
 
 // A running tone needs its event only as a reference for reading the count, so it comes rarely.
 constexpr int32_t shortest_beep_event = 0x100000;
-
-int32_t period_clocks(uint16_t count, uint16_t ignored) {
-    return static_cast<int32_t>((count > ignored ? count : 0x10000) * config.multiple);
-}
 
 uint32_t counts_left(EventId id) { return static_cast<uint32_t>(std::max(event_remaining(id), 0)) / config.multiple; }
 
@@ -108,8 +104,9 @@ void pit_reset() {
 
 void pit_bind() {
     const auto writers = {pit_out_count0, pit_out_count1, pit_out_count2, pit_out_control};
-    ioport_attach_out_sys(pit_port::count0, 0xF1, writers);
-    ioport_attach_in_sys(pit_port::count0, 0xF1, {pit_in_count, pit_in_count, pit_in_count, nullptr});
+    ioport_attach_out_sys(pit_port::count0, port_mask::every_second, writers);
+    ioport_attach_in_sys(pit_port::count0, port_mask::every_second,
+                         {pit_in_count, pit_in_count, pit_in_count, nullptr});
 
     uint16_t port = alias_ports;
     for (const IoOutHandler writer : writers) {
@@ -172,25 +169,29 @@ uint16_t pit_get_count(const PitChannel& channel) {
     }
 }
 
-int32_t pit_timer0_period(uint16_t count) { return period_clocks(count, ignored_timer_count); }
+int32_t pit_period_clocks(uint16_t count, uint16_t ignored) {
+    return static_cast<int32_t>((count > ignored ? count : 0x10000) * config.multiple);
+}
+
+int32_t pit_timer0_period(uint16_t count) { return pit_period_clocks(count, ignored_timer_count); }
 
 void pit_set_timer0(uint16_t count, From from) {
     event_set(EventId::system_timer, pit_timer0_period(count), pit_timer0_event, from);
 }
 
 void pit_set_beep_count(uint16_t count, From from) {
-    event_set(EventId::beeper, period_clocks(count, ignored_beep_count), pit_beep_event, from);
+    event_set(EventId::beeper, pit_period_clocks(count, ignored_beep_count), pit_beep_event, from);
 }
 
 void pit_set_beep(uint16_t count, From from) {
-    int32_t clocks = period_clocks(count, ignored_beep_count);
+    int32_t clocks = pit_period_clocks(count, ignored_beep_count);
     while (clocks < shortest_beep_event) clocks *= 2;
     event_set(EventId::beeper, clocks, pit_beep_event, from);
 }
 
 void pit_set_rs232c(uint16_t count, From from) {
     const auto periods = static_cast<int32_t>(rs232c.periods_per_character);
-    event_set(EventId::serial_clock, period_clocks(count, ignored_serial_count) * periods, pit_rs232c_event, from);
+    event_set(EventId::serial_clock, pit_period_clocks(count, ignored_serial_count) * periods, pit_rs232c_event, from);
 }
 
 void pit_timer0_event(EventItem& item) {

@@ -87,7 +87,8 @@ int pit_write_count(PitChannel& channel, uint8_t value);
 uint8_t pit_read_count(PitChannel& channel);
 uint16_t pit_get_count(const PitChannel& channel);
 
-// The system timer's period in CPU clocks.
+// Periods in CPU clocks. Counts up to `ignored` would flood the scheduler, and run as the longest period instead.
+int32_t pit_period_clocks(uint16_t count, uint16_t ignored);
 int32_t pit_timer0_period(uint16_t count);
 
 void pit_set_timer0(uint16_t count, From from);

@@ -39,8 +39,8 @@ uint8_t ppi_in_port_c(uint16_t) { return ppi.port_c; }
 void ppi_reset() { ppi.port_c = port_c_after_reset; }
 
 void ppi_bind() {
-    ioport_attach_out_sys(ppi_port::a, 0xF1, {nullptr, nullptr, ppi_out_port_c, ppi_out_bit});
-    ioport_attach_in_sys(ppi_port::a, 0xF1, {ppi_in_port_a, ppi_in_port_b, ppi_in_port_c, nullptr});
+    ioport_attach_out_sys(ppi_port::a, port_mask::every_second, {nullptr, nullptr, ppi_out_port_c, ppi_out_bit});
+    ioport_attach_in_sys(ppi_port::a, port_mask::every_second, {ppi_in_port_a, ppi_in_port_b, ppi_in_port_c, nullptr});
 }
 
 }  // namespace ovx

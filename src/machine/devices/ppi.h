@@ -4,10 +4,9 @@
 //   port B  xxx----- modem lines    ----x--- DIP switch 1-1    -------x the clock chip's data
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
-#include "common/bytes.h"
+#include "machine/devices/i8255.h"
 
 namespace ovx {
 
@@ -37,15 +36,5 @@ inline SystemPortC ppi;
 
 void ppi_reset();
 void ppi_bind();
-
-// Any i8255's control word without bit 7 names one bit of port C, and the level it takes.
-constexpr uint8_t i8255_named_bit(uint8_t control) { return static_cast<uint8_t>(1 << (control >> 1 & 7)); }
-constexpr uint8_t i8255_bit_command(uint8_t bit, bool level) {
-    return static_cast<uint8_t>(std::countr_zero(bit) << 1 | level);
-}
-constexpr uint8_t i8255_apply_bit(uint8_t port, uint8_t control) {
-    set_bits(port, i8255_named_bit(control), control & 1);
-    return port;
-}
 
 }  // namespace ovx

@@ -11,14 +11,6 @@
 namespace ovx {
 namespace {
 
-constexpr uint16_t bank_port = 0x43D;
-
-// Written to the bank port.
-namespace bank {
-constexpr uint8_t rom = 0x00, ram = 0x02;  // only on the EPSON model
-constexpr uint8_t second = 0x10, first = 0x12;
-}  // namespace bank
-
 // Written to port 43Fh.
 constexpr uint8_t disable_switching = 0x40, enable_switching = 0x42;
 
@@ -30,30 +22,30 @@ constexpr uint8_t ram_selected = 0x02;
 // The EPSON model has two RAM images of the ROM area: the second bank, and a backup for it.
 constexpr uint32_t bank_ram = address::second_bank + address::rom;
 constexpr uint32_t backup_ram = 0x1C8000;
-constexpr uint32_t lower_rom_size = address::rom_traps - address::rom;
 
 void copy(uint32_t from, uint32_t to, uint32_t size) { std::ranges::copy(guest_bytes(from, size), &guest_memory[to]); }
 
 void load_upper_rom(uint32_t image) {
-    copy(address::rom_bank_copy, image + lower_rom_size, address::rom_size - lower_rom_size);
+    copy(address::rom_bank_copy, image + address::lower_rom_size, address::upper_rom_size);
 }
 
 void load_rom(uint32_t image) {
-    copy(address::rom, image, lower_rom_size);
+    copy(address::rom, image, address::lower_rom_size);
     load_upper_rom(image);
 }
 
 void necio_out_439(uint16_t, uint8_t value) { necio.port_439 = value; }
 
 void necio_out_bank(uint16_t, uint8_t value) {
-    if (value == bank::second || value == bank::first) cpu.rom_bank = value == bank::second;
+    if (value == rombank_select::second || value == rombank_select::first)
+        cpu.rom_bank = value == rombank_select::second;
 }
 
 void rombank_out_bank(uint16_t port, uint8_t value) {
-    if (value != bank::rom && value != bank::ram) return necio_out_bank(port, value);
+    if (value != rombank_select::rom && value != rombank_select::ram) return necio_out_bank(port, value);
     if (!(rombank.flags & bank_flag::switching_enabled)) return;
-    set_bits(rombank.flags, bank_flag::ram_selected, value == bank::ram);
-    cpu.rom_bank = value == bank::ram;
+    set_bits(rombank.flags, bank_flag::ram_selected, value == rombank_select::ram);
+    cpu.rom_bank = value == rombank_select::ram;
 }
 
 void rombank_out_enable(uint16_t, uint8_t value) {
@@ -83,7 +75,7 @@ void necio_reset() { necio.port_439 = 0xFF; }
 
 void necio_bind() {
     ioport_attach_out(0x439, necio_out_439);
-    if (!config.is_epson()) ioport_attach_out(bank_port, necio_out_bank);
+    if (!config.is_epson()) ioport_attach_out(rombank_port::select, necio_out_bank);
 }
 
 void rombank_init() { rombank = {}; }
@@ -95,10 +87,10 @@ void rombank_resume() {
 
 void rombank_bind() {
     if (!config.is_epson()) return;
-    ioport_attach_out(bank_port, rombank_out_bank);
-    ioport_attach_out(0x43F, rombank_out_enable);
-    ioport_attach_out(0xC07, rombank_out_copy);
-    ioport_attach_in(0xC03, rombank_in_shutdown_code);
+    ioport_attach_out(rombank_port::select, rombank_out_bank);
+    ioport_attach_out(rombank_port::enable, rombank_out_enable);
+    ioport_attach_out(rombank_port::copy, rombank_out_copy);
+    ioport_attach_in(rombank_port::shutdown_code, rombank_in_shutdown_code);
     ioport_attach_in(0xC13, rombank_in_zero);
     ioport_attach_in(0xC14, rombank_in_zero);
 }

@@ -6,6 +6,19 @@
 
 namespace ovx {
 
+namespace rombank_port {
+inline constexpr uint16_t select = 0x43D;
+inline constexpr uint16_t enable = 0x43F;
+inline constexpr uint16_t shutdown_code = 0xC03;
+inline constexpr uint16_t copy = 0xC07;
+}  // namespace rombank_port
+
+// Written to port 43Dh.
+namespace rombank_select {
+inline constexpr uint8_t rom = 0x00, ram = 0x02;  // only on the EPSON model
+inline constexpr uint8_t second = 0x10, first = 0x12;
+}  // namespace rombank_select
+
 // Only kept.
 struct NecIoState {
     uint8_t port_439;

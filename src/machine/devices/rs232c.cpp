@@ -12,14 +12,7 @@
 namespace ovx {
 namespace {
 
-namespace status {
-constexpr uint8_t byte_waiting = 0x02;
-constexpr uint8_t transmitter_idle = 0x05;
-constexpr uint8_t data_set_ready = 0x80;
-}  // namespace status
-
 constexpr uint8_t mode_parity = 0x10;
-constexpr uint8_t internal_reset = 0x40;
 constexpr uint8_t no_carrier = 0x20;  // among the modem lines
 constexpr uint32_t dummy_writes_before_reset = 3;
 constexpr uint32_t default_periods = 160;
@@ -49,7 +42,8 @@ void rs232c_out_data(uint16_t, uint8_t value) {
 void watch_for_reset(uint8_t value) {
     if (value == 0x00 || value == 0x02) {
         ++rs232c.dummy_writes;
-    } else if (std::exchange(rs232c.dummy_writes, 0) >= dummy_writes_before_reset && value == internal_reset) {
+    } else if (std::exchange(rs232c.dummy_writes, 0) >= dummy_writes_before_reset &&
+               value == i8251_command::internal_reset) {
         rs232c.setup = SerialSetup::fresh;
     }
 }
@@ -73,7 +67,7 @@ void rs232c_out_command(uint16_t, uint8_t value) {
 uint8_t rs232c_in_data(uint16_t) { return rs232c.received; }
 
 uint8_t rs232c_in_status(uint16_t) {
-    return rs232c.status | (rs232c_get_signals() & no_carrier ? 0 : status::data_set_ready);
+    return rs232c.status | (rs232c_get_signals() & no_carrier ? 0 : i8251_status::data_set_ready);
 }
 
 }  // namespace
@@ -84,15 +78,15 @@ void rs232c_term() { comport_release(std::exchange(rs232c_device, nullptr)); }
 void rs232c_reset() {
     rs232c_term();
     rs232c = {};
-    rs232c.status = status::transmitter_idle;
+    rs232c.status = i8251_status::transmitter_idle;
     rs232c.received = 0xFF;
     rs232c.transmit_interrupt_pending = 1;
     rs232c.periods_per_character = default_periods;
 }
 
 void rs232c_bind() {
-    ioport_attach_out_sys(rs232c_port::data, 0xF1, {rs232c_out_data, rs232c_out_command});
-    ioport_attach_in_sys(rs232c_port::data, 0xF1, {rs232c_in_data, rs232c_in_status});
+    ioport_attach_out_sys(rs232c_port::data, port_mask::every_second, {rs232c_out_data, rs232c_out_command});
+    ioport_attach_in_sys(rs232c_port::data, port_mask::every_second, {rs232c_in_data, rs232c_in_status});
 }
 
 void rs232c_open() {
@@ -101,7 +95,7 @@ void rs232c_open() {
 
 void rs232c_poll() {
     const bool received = rs232c_device && rs232c_device->read(*rs232c_device, rs232c.received);
-    set_bits(rs232c.status, status::byte_waiting, received);
+    set_bits(rs232c.status, i8251_status::byte_waiting, received);
     if (take_transmit_interrupt() || (received && (ppi.port_c & port_c::receive_interrupt))) pic_raise_irq(Irq::serial);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "machine/devices/i8251.h"
 #include "machine/port_device.h"
 
 namespace ovx {

@@ -10,6 +10,8 @@
 namespace ovx {
 namespace {
 
+constexpr uint8_t lines_port = 0x20;
+
 namespace line {
 constexpr uint8_t command = 0x07;
 constexpr uint8_t strobe = 0x08;
@@ -76,6 +78,6 @@ void upd4990_out(uint16_t, uint8_t value) {
 }  // namespace
 
 void upd4990_reset() { upd4990 = {}; }
-void upd4990_bind() { ioport_attach_out_sys(0x20, 0xF1, {upd4990_out}); }
+void upd4990_bind() { ioport_attach_out_sys(lines_port, port_mask::every_second, {upd4990_out}); }
 
 }  // namespace ovx

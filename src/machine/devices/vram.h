@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "cpu/memory.h"
+
 namespace ovx {
 
 namespace vram_mode {
@@ -10,7 +12,7 @@ inline constexpr uint32_t bank = 0x01;
 inline constexpr uint32_t egc = 0x02;  // in place of the GRCG, while that is on
 inline constexpr uint32_t grcg_modify = 0x04;
 inline constexpr uint32_t grcg_on = 0x08;
-inline constexpr uint32_t fourth_plane = 0x10;
+inline constexpr uint32_t fourth_plane = vram_mode_maps_plane_e;
 inline constexpr uint32_t grcg_bits = grcg_on | grcg_modify;
 }  // namespace vram_mode
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "machine/config.h"
+#include "machine/devices/pit.h"
 
 namespace ovx {
 
-// Counts up to `ignored` would flood the scheduler, and run as the longest period instead.
 inline int32_t board_timer_clocks(uint16_t count, uint16_t ignored) {
-    const auto clocks = static_cast<int32_t>((count > ignored ? count : 0x10000) * config.multiple);
+    const int32_t clocks = pit_period_clocks(count, ignored);
     return config.is_8mhz_family() ? clocks : clocks * 16 / 13;
 }
 

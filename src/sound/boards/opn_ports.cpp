@@ -14,9 +14,7 @@ constexpr uint8_t maskable_flags = 0x1C;  // without ADPCM memory
 
 // The joystick's lines are active low. Two more buttons, made by the keys, are A and B with rapid fire.
 namespace pad {
-constexpr uint8_t button_a = 0x10;
-constexpr uint8_t button_b = 0x20;
-constexpr uint8_t buttons = button_a | button_b;
+constexpr uint8_t buttons = joypad::button_a | joypad::button_b;
 constexpr uint8_t all_buttons = 0xF0;
 constexpr uint8_t lines = 0x3F;
 constexpr uint8_t second_stick = 0x40;  // selected through the PSG's port B
@@ -35,7 +33,8 @@ uint8_t fmboard_read_joystick(const PsgState& psg) {
     if (settings.joystick_rapid) value |= fmboard.rapid_fire;
     value &= value >> 2 | ~pad::buttons;
 
-    const bool buttons_differ = (value & pad::buttons) == pad::button_a || (value & pad::buttons) == pad::button_b;
+    const bool buttons_differ =
+        (value & pad::buttons) == joypad::button_a || (value & pad::buttons) == joypad::button_b;
     if (settings.joystick_swap && buttons_differ) value ^= pad::buttons;
     return (value & pad::lines) | opn_timer.irq_jumpers;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/bytes.h"
+#include "common/saturate.h"
 
 namespace ovx {
 namespace {
@@ -19,8 +20,6 @@ void put(WavReader& reader, size_t frame, size_t channel, int16_t sample) {
     store_le<int16_t>(&reader.block[(frame * reader.channels + channel) * sizeof sample], sample);
 }
 
-int16_t clip(int64_t sample) { return static_cast<int16_t>(std::clamp<int64_t>(sample, INT16_MIN, INT16_MAX)); }
-
 struct MsAdpcmChannel {
     int64_t coefficient1, coefficient2;
     int32_t delta;
@@ -32,7 +31,7 @@ struct MsAdpcmChannel {
         constexpr int32_t min_delta = 16, max_delta = INT32_MAX / 768;
 
         const int64_t prediction = (sample1 * coefficient1 + sample2 * coefficient2) >> 8;
-        sample2 = std::exchange(sample1, clip(prediction + (code < 8 ? code : code - 16) * delta));
+        sample2 = std::exchange(sample1, saturate16(prediction + (code < 8 ? code : code - 16) * delta));
         delta = std::clamp(adaptation[code] * delta >> 8, min_delta, max_delta);
         return sample1;
     }
@@ -56,7 +55,7 @@ struct ImaAdpcmChannel {
         const int magnitude = code & 7;
         const int32_t difference = steps[index] * (2 * magnitude + 1) >> 3;
         index = std::clamp(index + index_change[magnitude], 0, last_index);
-        return sample = clip(code & 8 ? sample - difference : sample + difference);
+        return sample = saturate16(code & 8 ? sample - difference : sample + difference);
     }
 };
 

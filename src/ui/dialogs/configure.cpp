@@ -5,6 +5,7 @@
 #include "machine/config.h"
 #include "machine/frame.h"
 #include "machine/settings.h"
+#include "sound/stream.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/form.h"
 #include "ui/platform_settings.h"
@@ -32,7 +33,6 @@ enum Id : uint16_t {
 // In the order of their radio buttons.
 constexpr std::array<uint32_t, 2> base_clocks{base_clock_2mhz, base_clock_2_5mhz};
 constexpr std::array<const char*, 3> models{"VM", "VX", "EPSON"};
-constexpr std::array<uint32_t, 3> sample_rates{11025, 22050, 44100};
 
 using enum ControlType;
 using control_flag::new_group;
@@ -97,7 +97,7 @@ void load() {
     form_set_value(base_2mhz + nearest(base_clocks, settings.base_clock), true);
     form_set_value(multiple, static_cast<int>(std::min(settings.clock_multiple, max_clock_multiple)));
     form_set_value(configured_model(), true);
-    form_set_value(rate_11khz + nearest(sample_rates, settings.sample_rate), true);
+    form_set_value(rate_11khz + nearest(sound_output_rates, settings.sample_rate), true);
     form_set_value(latency, settings.latency_ms);
     form_set_value(resume, platform_settings.resume);
     show_values();
@@ -111,7 +111,7 @@ void apply() {
         machine_changed = true;
     }
 
-    bool sound_changed = store_setting(settings.sample_rate, sample_rates[form_choice(rate_11khz, rate_44khz)]);
+    bool sound_changed = store_setting(settings.sample_rate, sound_output_rates[form_choice(rate_11khz, rate_44khz)]);
     sound_changed |= store_setting(settings.latency_ms, form_value(latency));
     sound_rebuild_requested |= sound_changed;
 

@@ -37,8 +37,6 @@ enum Id : uint16_t {
     timing_text,
 };
 
-// The raster palette's timing is shown as a distance from this.
-constexpr int neutral_timing = 32;
 constexpr SliderRange wait_range{0, 48};
 
 using enum ControlType;
@@ -118,7 +116,7 @@ void show_selected_page() {
 }
 
 void show_number(uint16_t slider_id, int value) {
-    form_print(slider_id + 1, "%d", slider_id == timing ? value - neutral_timing : value);
+    form_print(slider_id + 1, "%d", slider_id == timing ? value - neutral_palette_timing : value);
 }
 
 void load_slider(Id id, int value) {

@@ -116,7 +116,7 @@ Bytes TestProgram::keys_sent() {
     Bytes codes;
     for (;;) {
         run_frames(1, false);
-        if (!(ioport_in8(kbd_port::control) & kbd_status::byte_waiting)) return codes;
+        if (!(ioport_in8(kbd_port::control) & i8251_status::byte_waiting)) return codes;
         codes.push_back(ioport_in8(kbd_port::data));
     }
 }
