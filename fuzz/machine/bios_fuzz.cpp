@@ -3,7 +3,6 @@
 // The input is a configuration, a byte of options, and then steps. A call enters its service directly, which is quick;
 // the ROM code that follows it runs when a later step asks for a frame. Booting costs far more than a call does, so one
 // kind of step repeats the step before it many times, each with a few bytes changed.
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -129,9 +128,7 @@ public:
         dos_.command("open_hostdrv");
     }
 
-    ~HostDrive() {
-        if (guarded_files() != before_) std::abort();
-    }
+    ~HostDrive() { require(guarded_files() == before_); }
 
     // What a step leaves out stays as earlier steps left it, so that it can be scribbled on.
     void call(FuzzInput& input) {

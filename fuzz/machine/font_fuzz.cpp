@@ -2,7 +2,6 @@
 //
 // The files are far larger than an input should be, so the input gives each one's size and its first bytes, which is
 // where the headers are. The rest is ink.
-#include <cstdlib>
 
 #include "common/bmp.h"
 #include "common/host_path.h"
@@ -61,11 +60,11 @@ bool is_blank(uint32_t glyph) {
 }
 
 void check_reserved_glyphs() {
-    if (!is_blank(font_offset::blank) || !is_blank(font_offset::last_blank)) std::abort();
+    require(is_blank(font_offset::blank) && is_blank(font_offset::last_blank));
     for (uint32_t cell = 0; cell < 0x80; ++cell) {
         for (const uint32_t row : {font_row::first_user_defined, font_row::first_user_defined + 1}) {
             const uint32_t left = font_offset::kanji(row, cell);
-            if (!is_blank(left) || !is_blank(left + font_offset::right_half)) std::abort();
+            require(is_blank(left) && is_blank(left + font_offset::right_half));
         }
     }
 }
@@ -119,7 +118,7 @@ void fuzz_one(std::span<const uint8_t> bytes) {
 
     check_reserved_glyphs();
     const bool drew_cache = headless.glyphs_drawn > 0;
-    if (drew_cache && font_read_bmp(folder.path("font.tmp").c_str(), font_bitmap_parts) != 0) std::abort();
+    if (drew_cache) require(font_read_bmp(folder.path("font.tmp").c_str(), font_bitmap_parts) == 0);
     draw_text(input);
 }
 

@@ -2,7 +2,6 @@
 //
 // The input chooses the machine and lists the edits. One bad record fails the whole load, so the edit that finds most
 // is the scramble: many changes to one record, of which those stay that the record's own check lets through.
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -101,9 +100,9 @@ private:
         dos.call(0x1B);
         cpu_set_reset_vector();
 
-        if (!boot_busy_guest(*machine)) std::abort();
+        require(boot_busy_guest(*machine));
         kbd_queue_key(0x1D);
-        if (statefile_save(folder.path("state").c_str()) != 0) std::abort();
+        require(statefile_save(folder.path("state").c_str()) == 0);
         return folder.read("state");
     }
 
@@ -255,7 +254,7 @@ void use_host_drive(TestMachine& machine) {
     dos.call(0x1C);
     dos.write("written");
     dos.call(0x06);
-    if (machine.folder().read_text("private") != "not for the guest") std::abort();
+    require(machine.folder().read_text("private") == "not for the guest");
 }
 
 }  // namespace

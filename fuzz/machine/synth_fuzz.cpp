@@ -1,7 +1,6 @@
 // The synthesizer behind its MIDI interface. The input is the rate, a configuration and a patch (each after its
 // length), and then what the guest does at the ports while it listens.
 #include <cctype>
-#include <cstdlib>
 #include <string>
 
 #include "sound/midi/midi_out.h"
@@ -61,7 +60,7 @@ void take_step(TestMachine& machine, FuzzInput& input) {
             sound_stream.filled = 0;
             break;
     }
-    if (!is_valid(mpu98)) std::abort();
+    require(is_valid(mpu98));
 }
 
 Bytes seed(uint8_t rate, const PatchSample& sample, const Bytes& steps) {

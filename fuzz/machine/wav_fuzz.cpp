@@ -1,5 +1,4 @@
 // A WAV file, decoded at every output rate and played.
-#include <cstdlib>
 
 #include "sound/pcm_voices.h"
 #include "sound/wav/reader.h"
@@ -71,8 +70,8 @@ void fuzz_one(std::span<const uint8_t> input) {
         play(sample);
 
         // Neither the size of the pieces nor the number of channels may change what a file is worth.
-        if (!std::ranges::equal(sample.samples(), read_in_pieces(input, rate, 1))) std::abort();
-        if (read_in_pieces(input, rate, 2).size() != 2 * sample.samples().size()) std::abort();
+        require(std::ranges::equal(sample.samples(), read_in_pieces(input, rate, 1)));
+        require(read_in_pieces(input, rate, 2).size() == 2 * sample.samples().size());
     }
 }
 

@@ -2,7 +2,6 @@
 // waits. Whatever has happened, the closed overlay must leave no trace on the screen.
 //
 // The input is a profile, and then actions, each followed by what it needs.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -164,7 +163,7 @@ DWORD now;
 
 void check_images_are_inside(const TempFolder& folder) {
     const auto check = [&](const HostPath& path) {
-        if (path[0] && !std::string_view(path.data()).starts_with(folder.path())) std::abort();
+        if (path[0]) require(std::string_view(path.data()).starts_with(folder.path()));
     };
     for (uint32_t drive = 0; drive < floppy_drives; ++drive) check(fdd_get_drive(drive)->path);
     for (const HostPath& path : settings.hdd_image) check(path);
@@ -179,7 +178,7 @@ void check_overlay_leaves_no_trace(TestProgram& program) {
     program.run_frames(2);
     const std::vector<uint16_t> closed = frame_buffer.pixels;
     screen_redraw_all();
-    if (frame_buffer.pixels != closed) std::abort();
+    require(frame_buffer.pixels == closed);
 }
 
 // ---- Seeds

@@ -2,7 +2,6 @@
 //
 // The input is the two texts and a list of host key events, with form feeds between the three. Settings alone
 // do not start the program, which takes far longer than reading them.
-#include <cstdlib>
 #include <string>
 
 #include "common/sjis.h"
@@ -29,7 +28,7 @@ std::string loaded_and_saved(const TempFolder& folder) {
     settings = {};
     platform_settings = {};
     settings_load();
-    if (settings_save() != 0) std::abort();
+    require(settings_save() == 0);
     return folder.read_text("ovx.cfg");
 }
 
@@ -63,7 +62,7 @@ void fuzz_one(std::span<const uint8_t> input) {
     const TempFolder folder;
     folder.write("ovx.cfg", take_part(input));
     const std::string saved = loaded_and_saved(folder);
-    if (loaded_and_saved(folder) != saved) std::abort();
+    require(loaded_and_saved(folder) == saved);
     if (input.empty()) return;
 
     const auto key_map = take_part(input);
@@ -76,7 +75,7 @@ void fuzz_one(std::span<const uint8_t> input) {
     settings_save();
 
     TestProgram program(*all_profiles[input.size() % std::size(all_profiles)], {.folder = &folder});
-    if (program.start_result() != StartResult::started) std::abort();
+    require(program.start_result() == StartResult::started);
     for (const uint8_t code : input) {
         keystat_host_key(code);
         TestProgram::type(code);

@@ -15,7 +15,7 @@ namespace ovx {
 // Valid inputs to start from.
 std::vector<Bytes> fuzz_seeds();
 
-// Runs one input. The sanitizers, a time limit and std::abort tell of a finding.
+// Runs one input. The sanitizers, a time limit and `require` tell of a finding.
 void fuzz_one(std::span<const uint8_t> input);
 
 inline void require(bool holds) {

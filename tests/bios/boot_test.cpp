@@ -57,8 +57,6 @@ Bytes boot_code(uint32_t seed) {
     return code;
 }
 
-Bytes slice(const Bytes& bytes, size_t start, size_t size) { return {&bytes[start], &bytes[start] + size}; }
-
 void insert(const TempFolder& folder, uint32_t drive, const std::string& name, const Bytes& image) {
     ASSERT_EQ(fdd_open(drive, folder.write(name, image).c_str(), FloppyType::by_extension, false), 0);
 }

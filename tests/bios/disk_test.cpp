@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint32_t data = BootedMachine::data;
 
-Bytes slice(const Bytes& bytes, size_t start, size_t size) { return {&bytes[start], &bytes[start] + size}; }
-
 enum class Trouble : uint8_t { full_disk, read_only, moved_away };
 
 // Makes the call while the host has trouble with a file, and returns AH.

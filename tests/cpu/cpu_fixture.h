@@ -8,6 +8,7 @@
 #include "common/bytes.h"
 #include "cpu/cpu.h"
 #include "support/headless/test_machine.h"
+#include "support/peek_poke.h"
 
 namespace ovx {
 
@@ -43,9 +44,6 @@ protected:
         cpu_execute();
         return cpu.elapsed_clocks();
     }
-
-    static void poke(uint32_t linear, const Bytes& bytes) { std::ranges::copy(bytes, &guest_memory[linear]); }
-    static Bytes peek(uint32_t linear, size_t size) { return {&guest_memory[linear], &guest_memory[linear + size]}; }
 
     static void poke_words(uint32_t linear, std::initializer_list<uint16_t> words) {
         std::memcpy(&guest_memory[linear], words.begin(), 2 * words.size());

@@ -16,10 +16,6 @@
 namespace ovx {
 namespace {
 
-Bytes slice(std::span<const uint8_t> bytes, size_t offset, size_t size) {
-    return {bytes.begin() + offset, bytes.begin() + offset + size};
-}
-
 Bytes ank8(uint8_t code) { return slice(font_memory, 0x82000 + 16 * code, 8); }
 Bytes ank16(uint8_t code) { return slice(font_memory, 0x80000 + 16 * code, 16); }
 

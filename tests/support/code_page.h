@@ -1,3 +1,4 @@
+// Whether the tests can use Japanese names.
 #pragma once
 
 #include <array>

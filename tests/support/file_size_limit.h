@@ -1,3 +1,4 @@
+// A full disk, for tests of writes that fail.
 #pragma once
 
 #include <csignal>

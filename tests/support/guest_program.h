@@ -1,3 +1,4 @@
+// The programs that tests run on the machine.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The host's files, as tests make and read them.
 #pragma once
 
 #include <span>

@@ -1,3 +1,4 @@
+// Sounds and WAV files made to measure.
 #pragma once
 
 #include <cmath>

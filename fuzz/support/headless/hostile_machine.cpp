@@ -1,6 +1,5 @@
 #include "support/headless/hostile_machine.h"
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -86,7 +85,7 @@ HostileMachine::HostileMachine(FuzzInput& input) {
     headless.printer_dac = host & 2;
     diskmedia_insert_fdd(0, folder_.write("a.d88", d88).c_str());
     diskmedia_insert_fdd(1, folder_.write("b.fdi", fdi).c_str());
-    if (!machine_->run_to_halt()) std::abort();
+    require(machine_->run_to_halt());
 }
 
 void HostileMachine::run_frame() {
@@ -99,8 +98,8 @@ void HostileMachine::run_frame() {
 
 void HostileMachine::save_and_load() {
     const std::string path = folder_.path("state");
-    if (statefile_save(path.c_str()) != state_result::ok) std::abort();
-    if (statefile_load(path.c_str()) != state_result::ok) std::abort();
+    require(statefile_save(path.c_str()) == state_result::ok);
+    require(statefile_load(path.c_str()) == state_result::ok);
 }
 
 Bytes noise(uint32_t seed, size_t size) {

@@ -31,12 +31,6 @@ Registers BootedMachine::call(uint8_t vector, const Registers& in) {
             cpu.di(), cpu.bp(), cpu.ds(), cpu.es(), (cpu.flags & flag::carry) != 0};
 }
 
-Bytes peek(uint32_t linear, uint32_t size) { return {&guest_memory[linear], &guest_memory[linear] + size}; }
-
-uint16_t peek16(uint32_t linear) { return load_le<uint16_t>(&guest_memory[linear]); }
-
-void poke(uint32_t linear, const Bytes& bytes) { std::ranges::copy(bytes, &guest_memory[linear]); }
-
 Bytes words(std::initializer_list<int> values, const Bytes& tail) {
     Bytes bytes;
     for (const int value : values) bytes.insert(bytes.end(), {low_byte(value), high_byte(value)});

@@ -6,6 +6,7 @@
 
 #include "common/bytes.h"
 #include "support/headless/test_machine.h"
+#include "support/peek_poke.h"
 
 namespace ovx {
 
@@ -34,11 +35,6 @@ public:
     // Runs it too. Registers are all FFFFh when it does not return.
     Registers call(uint8_t vector, const Registers& in);
 };
-
-// Guest memory, without the map.
-Bytes peek(uint32_t linear, uint32_t size);
-uint16_t peek16(uint32_t linear);
-void poke(uint32_t linear, const Bytes& bytes);
 
 // Little-endian words, and then bytes, as a parameter block has them.
 Bytes words(std::initializer_list<int> values, const Bytes& tail = {});

@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 #include "disk/diskmedia.h"
 #include "support/disk_images.h"
+#include "support/peek_poke.h"
 
 namespace ovx {
 namespace {
@@ -22,9 +23,7 @@ std::string hash_of(std::span<const uint8_t> bytes) {
 
 bool boot_busy_guest(TestMachine& machine) {
     diskmedia_insert_fdd(0, machine.folder().write("busy.d88", d88_image(guest_program("busy"))).c_str());
-    const auto at_work = [] {
-        return cpu.cs() == cpu.ss() && load_le<uint16_t>(&guest_memory[cpu.base[SS] + sectors_moved]) > 4;
-    };
+    const auto at_work = [] { return cpu.cs() == cpu.ss() && peek16(cpu.base[SS] + sectors_moved) > 4; };
     return machine.run_until(at_work, 600, true);
 }
 

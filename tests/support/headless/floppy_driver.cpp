@@ -7,6 +7,7 @@
 #include "cpu/memory.h"
 #include "cpu/state.h"
 #include "machine/event.h"
+#include "support/peek_poke.h"
 
 namespace ovx {
 namespace {
@@ -88,10 +89,10 @@ void FloppyDriver::start_dma_to_memory(uint32_t size) const {
     start_dma(0x44, size);
 }
 
-Bytes FloppyDriver::received(uint32_t size) { return {&guest_memory[dma_buffer], &guest_memory[dma_buffer + size]}; }
+Bytes FloppyDriver::received(uint32_t size) { return peek(dma_buffer, size); }
 
 void FloppyDriver::start_dma_from_memory(const Bytes& data) const {
-    std::ranges::copy(data, &guest_memory[dma_buffer]);
+    poke(dma_buffer, data);
     start_dma(0x48, static_cast<uint32_t>(data.size()));
 }
 
