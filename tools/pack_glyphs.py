@@ -8,6 +8,8 @@ import sys
 import unicodedata
 from pathlib import Path
 
+from sheet import lines_of, read_sheet, set_text
+
 BLANK = " "
 CONTROLS = [BLANK, *"SH SX EX ET EQ AK BL BS HT LF HM CL CR SO SI DE D1 D2 D3 D4 NK SN EB CN EM SB EC → ← ↑ ↓".split()]
 ROMAN = "".join(map(chr, range(0x21, 0x7F))).replace("\\", "¥")
@@ -24,20 +26,13 @@ HALF_WIDTH_ROWS = [ROMAN, KANA + MORE_KANA, BLANK + "〝〟" + BOXES + BRACKETS]
 MARKS = {"\u3099": "voiced", "\u309a": "semi"}
 
 
-def read_lines(path):
-    lines = Path(path).read_text(encoding="utf-8").splitlines()
-    return [line.split() for line in lines if line.strip() and not line.startswith("//")]
-
-
-def read_sheet(path, height):
-    lines = read_lines(path)
+def read_glyphs(path, height):
     glyphs = {BLANK: set()}
-    for start in range(0, len(lines), height + 1):
-        names, *rows = lines[start:start + height + 1]
-        if len(rows) != height or any(list(map(len, row)) != [8] * len(names) for row in rows):
-            sys.exit(f"{path}: the pictures under {' '.join(names)} are not all 8x{height}")
-        for name, picture in zip(names, zip(*rows)):
-            glyphs[name] = {(x, y) for y, row in enumerate(picture) for x, dot in enumerate(row) if dot == "#"}
+    for name, rows in read_sheet(path).items():
+        *size, points = set_text([rows])
+        if size != [8, height]:
+            sys.exit(f"{path}: the picture of {name} is not 8x{height}")
+        glyphs[name] = set(points)
     return glyphs
 
 
@@ -53,7 +48,8 @@ def draw_box(width, height, up, down, left, right, dashes):
 
 
 def draw_boxes(path, width, height):
-    return {name: draw_box(width, height, *map(int, arms)) for name, *arms in read_lines(path)}
+    lines = [line.split() for line in lines_of(path) if line]
+    return {name: draw_box(width, height, *map(int, arms)) for name, *arms in lines}
 
 
 def look_up(glyphs, name):
@@ -71,8 +67,8 @@ def pack(glyphs, names, width, height):
 
 def main(output, sheet8, sheet16, boxes):
     assert len(ANK) == 256 and all(len(row) == 94 for row in HALF_WIDTH_ROWS)
-    small = read_sheet(sheet8, 8) | draw_boxes(boxes, 8, 8)
-    tall = read_sheet(sheet16, 16) | draw_boxes(boxes, 8, 16)
+    small = read_glyphs(sheet8, 8) | draw_boxes(boxes, 8, 8)
+    tall = read_glyphs(sheet16, 16) | draw_boxes(boxes, 8, 16)
     Path(output).write_bytes(pack(small, ANK, 8, 8) +
                              pack(tall, [*CONTROLS, *BARS_AND_LINES, *SYMBOLS], 8, 16) +
                              pack(tall, "".join(HALF_WIDTH_ROWS), 8, 16) +

@@ -5,8 +5,8 @@ usage: pack_lio_glyphs.py OUTPUT lio.txt 8x16.txt boxes.txt
 import sys
 from pathlib import Path
 
-from pack_glyphs import BARS_AND_LINES, SYMBOLS, draw_boxes, pack, read_sheet
+from pack_glyphs import BARS_AND_LINES, SYMBOLS, draw_boxes, pack, read_glyphs
 
 output, own, sheet16, boxes = sys.argv[1:]
-glyphs = read_sheet(sheet16, 16) | draw_boxes(boxes, 8, 16) | read_sheet(own, 16)
+glyphs = read_glyphs(sheet16, 16) | draw_boxes(boxes, 8, 16) | read_glyphs(own, 16)
 Path(output).write_bytes(pack(glyphs, "|~" + BARS_AND_LINES + SYMBOLS, 8, 16))
