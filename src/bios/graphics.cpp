@@ -7,10 +7,10 @@
 
 #include "bios/guest_record.h"
 #include "bios/work_area.h"
+#include "cpu/state.h"
 #include "machine/devices/gdc.h"
 #include "machine/devices/gdc_draw.h"
 #include "machine/devices/gdc_palette.h"
-#include "cpu/state.h"
 
 namespace ovx {
 namespace {
