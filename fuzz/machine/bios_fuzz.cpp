@@ -140,8 +140,9 @@ public:
         if (parts & 0x10) mem_write16(Dos::sft + 2, input.word());
         if (parts & 0x20) {
             Dos::Registers& regs = dos_.regs;
-            for (uint16_t* reg : {&regs.cx, &regs.dx, &regs.bx, &regs.si, &regs.ds, &regs.parameter})
+            for (uint16_t* reg : {&regs.cx, &regs.dx, &regs.bx, &regs.si, &regs.ds, &regs.parameter}) {
                 *reg = input.word();
+            }
         }
         cpu.msw = 0;
         if (function == 0x30) dos_.command("close_hostdrv");
@@ -349,8 +350,9 @@ void add_host_drive_seeds(std::vector<Bytes>& seeds, uint8_t options) {
                 .dos(opening, path)
                 .varied()
                 .dos(opening, path);
-            for (const uint8_t function : {0x08, 0x09, 0x21, 0x06, 0x0E, 0x0F, 0x11, 0x13, 0x1E})
+            for (const uint8_t function : {0x08, 0x09, 0x21, 0x06, 0x0E, 0x0F, 0x11, 0x13, 0x1E}) {
                 seed.add({host_drive, function, 0});
+            }
             seeds.push_back(seed.dos(0x1B, path, "???????????").add({host_drive, 0x1C, 0}).bytes);
         }
     }

@@ -75,8 +75,9 @@ Bytes enter_real_mode(Start& start) {
 Bytes descriptor(uint32_t base) { return words({0xFFFF, static_cast<int>(base), static_cast<int>(base >> 16), 0}); }
 
 Bytes enter_protected_mode(const Start& start) {
-    for (const Segment segment : {ES, CS, SS, DS})
+    for (const Segment segment : {ES, CS, SS, DS}) {
         poke(descriptor_table + 8 * segment, descriptor(start.base[segment]));
+    }
     cpu.gdtr = {.limit = 0xFFFF, .base_low = descriptor_table, .base_high = 0};
     cpu.msw = 1;
     return load_segments_and_jump({8 * ES, 8 * CS, 8 * SS, 8 * DS}, start.ip);

@@ -129,8 +129,9 @@ uint64_t use(const std::string& path, FuzzInput& input) {
     verify(written);
 
     const SxsiGeometry& disk = device.geometry;
-    if (device.type == SxsiDeviceType::hard_disk)
+    if (device.type == SxsiDeviceType::hard_disk) {
         return disk.header_size + uint64_t{disk.total_sectors} * disk.sector_size;
+    }
     const auto tracks = cdimage_get_tracks(device);
     require(tracks.size() >= 2 && tracks.size() <= 100 && tracks.back().start == disk.total_sectors);
     return 0;

@@ -221,8 +221,9 @@ bool stays_in_folder(const ParsedState& state, const TempFolder& folder) {
         for (size_t at = tag == "FDD" ? 0 : sxsi_types_size; at < payload.size(); at += reference_size) {
             const auto start = payload.begin() + static_cast<ptrdiff_t>(at);
             const std::string path(start, std::find(start, payload.end(), 0));
-            if (!path.empty() && (!path.starts_with(folder.path() + '\\') || path.find("..") != path.npos))
+            if (!path.empty() && (!path.starts_with(folder.path() + '\\') || path.find("..") != path.npos)) {
                 return false;
+            }
         }
     }
     return true;

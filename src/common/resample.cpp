@@ -175,8 +175,9 @@ std::optional<Resampler> resample_create(int width, int height, int source_width
 
 void Resampler::run(ResampleMode mode, uint8_t* destination, ptrdiff_t destination_stride, const uint8_t* source,
                     ptrdiff_t source_stride) {
-    if (mode < ResampleMode::unsupported)
+    if (mode < ResampleMode::unsupported) {
         procedure(*this, mode, {destination, destination_stride}, {source, source_stride});
+    }
 }
 
 }  // namespace ovx

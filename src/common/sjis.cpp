@@ -140,8 +140,9 @@ int sjis_hex_digit(char c) {
 
 uint32_t sjis_parse_hex(const char* text) {
     uint32_t value = 0;
-    for (int i = 0; i < max_hex_digits && sjis_hex_digit(text[i]) >= 0; ++i)
+    for (int i = 0; i < max_hex_digits && sjis_hex_digit(text[i]) >= 0; ++i) {
         value = value << 4 | sjis_hex_digit(text[i]);
+    }
     return value;
 }
 

@@ -28,11 +28,6 @@ int break_off(StateFile& state) {
     return state_result::failed;
 }
 
-// Writing nothing would end the host file there.
-bool append(StateFile& state, std::span<const uint8_t> bytes) {
-    return bytes.empty() || hostfile_write(state.file, bytes) == bytes.size();
-}
-
 bool read_at(StateFile& state, uint32_t offset, std::span<uint8_t> buffer) {
     if (buffer.size() > read_ahead_size) return hostfile_read_at(state.file, offset, buffer);
 
@@ -55,7 +50,7 @@ bool read_at(StateFile& state, uint32_t offset, std::span<uint8_t> buffer) {
 // The header went out before its size was known.
 bool finish_written_section(StateFile& state) {
     constexpr std::array<uint8_t, alignment> zeros{};
-    return append(state, std::span(zeros).first(padding_after(state.section.size))) &&
+    return hostfile_write_all(state.file, std::span(zeros).first(padding_after(state.section.size))) &&
            hostfile_write_at(state.file, state.section_offset, bytes_of(state.section));
 }
 
@@ -64,7 +59,7 @@ bool finish_written_section(StateFile& state) {
 std::optional<StateFile> statefile_create(const char* path) {
     StateFile state{ScopedFile(hostfile_create(path)), Phase::between_writes, sizeof our_header};
     if (!state.file.is_open()) return std::nullopt;
-    if (append(state, bytes_of(our_header))) return state;
+    if (hostfile_write_all(state.file, bytes_of(our_header))) return state;
 
     state.file.close();
     hostfile_delete(path);
@@ -96,8 +91,9 @@ int statefile_begin_write_section(StateFile& state, SectionTag tag, uint16_t ver
 }
 
 int statefile_write(StateFile& state, std::span<const uint8_t> bytes) {
-    if (state.phase == Phase::between_writes && append(state, bytes_of(state.section))) state.phase = Phase::writing;
-    if (state.phase != Phase::writing || !append(state, bytes)) return break_off(state);
+    if (state.phase == Phase::between_writes && hostfile_write_all(state.file, bytes_of(state.section)))
+        state.phase = Phase::writing;
+    if (state.phase != Phase::writing || !hostfile_write_all(state.file, bytes)) return break_off(state);
     state.section.size += static_cast<uint32_t>(bytes.size());
     return state_result::ok;
 }

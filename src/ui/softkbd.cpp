@@ -105,8 +105,9 @@ uint8_t softkbd_dirty() { return softkbd.changes; }
 bool softkbd_draw(const PictureTarget& target, PaletteConverter convert, bool force) {
     if (force) softkbd.changes = softkbd_change::lamps | softkbd_change::picture;
     const uint8_t changes = std::exchange(softkbd.changes, 0);
-    if (!(changes & softkbd_change::picture) || softkbd.file.empty() || !convert)
+    if (!(changes & softkbd_change::picture) || softkbd.file.empty() || !convert) {
         return changes & softkbd_change::lamps;
+    }
 
     Bmp4Info visible = softkbd.picture;
     visible.width = std::min(visible.width, target.width);

@@ -159,8 +159,9 @@ TEST_F(HostFile, OnlyFilesAndFoldersExist) {
 
 TEST_F(HostFile, ListsOnlyNamesThatLeadBackToTheirFiles) {
     if (!has_code_page_932()) GTEST_SKIP() << "code page 932 is not installed";
-    for (const char* name : {"表.d88", "é", "¥", "〜", "\xFF", "\xC1\x81", "😀", "a\\b", "a\nb"})
+    for (const char* name : {"表.d88", "é", "¥", "〜", "\xFF", "\xC1\x81", "😀", "a\\b", "a\nb"}) {
         folder.write(name, "x");
+    }
     EXPECT_EQ(list(), Names{"\x95\x5C.d88"});
     EXPECT_TRUE(open("\x95\x5C.D88").is_open());
     EXPECT_FALSE(create("\x81 ").is_open());

@@ -80,8 +80,9 @@ TEST(Sjis, ConvertsEveryJisCodeBothWays) {
                  {0x3021, 0x889F}, {0x5F21, 0xE040}, {0x7426, 0xEAA4}};
     for (const auto& code : known) EXPECT_EQ(sjis_from_jis(code.jis), code.sjis);
     for (int row = 0x21; row <= 0x7E; ++row) {
-        for (int cell = 0x21; cell <= 0x7E; ++cell)
+        for (int cell = 0x21; cell <= 0x7E; ++cell) {
             ASSERT_EQ(sjis_to_jis(sjis_from_jis(row << 8 | cell)), row << 8 | cell);
+        }
     }
 }
 

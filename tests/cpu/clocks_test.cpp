@@ -78,8 +78,9 @@ TEST_F(CpuClocks, InstructionsWithOneForm) {
         {31, {0xCF}},
     };
     for (const auto& [clocks, opcodes] : cases) {
-        for (const uint8_t opcode : opcodes)
+        for (const uint8_t opcode : opcodes) {
             EXPECT_EQ(clocks_of({opcode, 0x07, 0, 0, 0}), clocks) << std::hex << +opcode;
+        }
     }
 }
 

@@ -205,8 +205,9 @@ TEST(CpuRandomCode, RunsTheSameInSlicesAsInSingleSteps) {
         for (int slice = 0; slice < 5000; ++slice) {
             for (uint16_t& reg : cpu.regs) reg = random() % 2 ? random() : random() % 64 - 32;
             cpu.ip = random() % 2 ? random() : -(random() % 256);
-            for (uint32_t& start : cpu.base)
+            for (uint32_t& start : cpu.base) {
                 start = edges[random() % 8] - (random() % 4 ? cpu.ip + random() % 256 : 0) % 0x10000;
+            }
             cpu.flags = random() & 0x0CFF;
             cpu.msw = slice % 4 == 0;
             cpu.address_mask = slice % 3 ? a20_on_mask : a20_off_mask;

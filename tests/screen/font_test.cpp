@@ -23,8 +23,9 @@ Bytes ank16(uint8_t code) { return slice(font_memory, 0x80000 + 16 * code, 16); 
 Bytes wide(uint16_t jis) {
     const uint32_t left = low_byte(jis) * 0x1000 + (high_byte(jis) - 0x20) * 16;
     Bytes glyph;
-    for (uint32_t line = left; line < left + 16; ++line)
+    for (uint32_t line = left; line < left + 16; ++line) {
         glyph.insert(glyph.end(), {font_memory[line], font_memory[line + 0x800]});
+    }
     return glyph;
 }
 

@@ -23,8 +23,9 @@ public:
         headless.rotated = seed % 3 == 0;
         for (uint8_t& bits : font_memory) bits = byte();
         for (uint32_t i = 0; i < text_cells; ++i) write_cell(i);
-        for (uint32_t i = 0; i < 8; ++i)
+        for (uint32_t i = 0; i < 8; ++i) {
             std::generate_n(vram_plane(i / 4, i % 4), address::plane_size, [&] { return byte(); });
+        }
         text_gdc.start();
         graphics_gdc.start();
     }

@@ -164,8 +164,9 @@ TEST(TextScreen, BlinksTheCursorAndTheText) {
 // Line n of graphics VRAM starts with eight pixels of colour n + 1.
 void start_graphics() {
     for (uint32_t line = 0; line < 7; ++line) {
-        for (uint32_t plane = 0; plane < 3; ++plane)
+        for (uint32_t plane = 0; plane < 3; ++plane) {
             mem_write8(address::planes[plane] + 80 * line, (line + 1) >> plane & 1 ? 0xFF : 0);
+        }
     }
     graphics_gdc.start();
 }

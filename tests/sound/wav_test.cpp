@@ -18,8 +18,9 @@ Samples read_all(const Bytes& image, uint32_t rate, uint32_t channels) {
     const ScopedWavReader reader = wavefile_open(image);
     if (!reader || wavefile_set_output(*reader, rate, channels) != 0) return {};
     Samples all, piece(37 * channels);
-    while (const size_t count = wavefile_read(*reader, piece))
+    while (const size_t count = wavefile_read(*reader, piece)) {
         all.insert(all.end(), piece.begin(), piece.begin() + count);
+    }
     return all;
 }
 
@@ -61,8 +62,9 @@ TEST_F(SoxFiles, DecodeAsSoxDoes) {
             const Samples ours = read_all(make(encoding, channels), 22050, channels), theirs = decode_last();
             ASSERT_GE(ours.size(), theirs.size()) << encoding;
             ASSERT_GE(theirs.size(), 5512U * channels);
-            for (size_t i = 0; i < theirs.size(); ++i)
+            for (size_t i = 0; i < theirs.size(); ++i) {
                 ASSERT_NEAR(ours[i], theirs[i], tolerance) << encoding << ' ' << i;
+            }
         }
     }
 }
@@ -112,8 +114,9 @@ TEST_F(SoxFiles, AnyDamageGivesASampleOrNone) {
             const Bytes sound = make(encoding, channels, 8000);
             for (int round = 0; round < 400; ++round) {
                 Bytes image(sound.begin(), sound.begin() + 1 + random() % (round % 4 ? 1000 : 100));
-                for (int i = 0; i < 2; ++i)
+                for (int i = 0; i < 2; ++i) {
                     image[random() % std::min<size_t>(image.size(), 110)] = low_byte(random() >> random() % 32);
+                }
                 PcmSample sample;
                 const int result = sound_decode_wav(sample, image, 11025);
                 ASSERT_EQ(result, sample.empty());

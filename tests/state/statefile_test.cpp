@@ -126,8 +126,9 @@ TEST(StateFormat, HasItsSectionsInOrderAndAtTheirSizes) {
     EXPECT_EQ(saved.header, header);
 
     std::string listing;
-    for (const auto& section : saved.sections)
+    for (const auto& section : saved.sections) {
         listing += section.tag + ":" + std::to_string(section.payload.size()) + " ";
+    }
     EXPECT_EQ(listing,
               "PCCORE:28 CPU286:104 MEMORY:1245184 EXTMEM:1048576 ARTIC:8 CGROM:12 CGWINDOW:12 CRTC:24 CRTC2:6 "
               "DMAC:140 EGC:636 EPSON:131074 FDC:32884 EMSIO:20 GDC1:768 GDC2:7 PIT:40 MOUSE:36 NECIO:1 NMIIO:4 "
@@ -162,8 +163,9 @@ TEST(StateLoad, SkipsWhatItDoesNotKnowAndRefusesWhatIsUnsafe) {
     };
     const auto repeat_event = [](ParsedState& s) {
         s["EVENT"] = {2, 0, 0, 0, 0, 0, 0, 0};
-        for (const char c : std::string("pit \1\0\0\0\0\0\0\0epitpit \1\0\0\0\0\0\0\0epit", 32))
+        for (const char c : std::string("pit \1\0\0\0\0\0\0\0epitpit \1\0\0\0\0\0\0\0epit", 32)) {
             s["EVENT"].push_back(c);
+        }
     };
     const struct {
         const char* name;

@@ -126,8 +126,9 @@ D88TestTracks parse_d88(const Bytes& file) {
 Bytes d88_contents(const Bytes& file) {
     Bytes contents;
     for (const auto& track : parse_d88(file)) {
-        for (const D88TestSector& sector : track)
+        for (const D88TestSector& sector : track) {
             contents.insert(contents.end(), sector.data.begin(), sector.data.end());
+        }
     }
     return contents;
 }

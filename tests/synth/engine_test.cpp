@@ -44,8 +44,9 @@ Bytes gs(Bytes address_and_data, uint8_t device = 0x10) {
 // How far the strongest frequency within three semitones of `hertz` lies from it.
 int cents_from(double hertz, const Track& track) {
     std::vector<double> amplitudes;
-    for (int cents = -300; cents <= 300; cents += 5)
+    for (int cents = -300; cents <= 300; cents += 5) {
         amplitudes.push_back(track.amplitude_at(hertz * std::exp2(cents / 1200.0)));
+    }
     return static_cast<int>(std::ranges::max_element(amplitudes) - amplitudes.begin()) * 5 - 300;
 }
 

@@ -45,8 +45,9 @@ std::string run(const std::string& start, const std::function<void()>& user) {
 TEST(FileSelector, ListsFoldersFirstAndWalksThem) {
     const TestProgram program;
     const TempFolder& folder = program.folder();
-    for (const char* name : {"a.d88", "C.FDI", "b.D88", "a.d88.bak", "d88", "z/x.txt", "表/ソ.d88"})
+    for (const char* name : {"a.d88", "C.FDI", "b.D88", "a.d88.bak", "d88", "z/x.txt", "表/ソ.d88"}) {
         folder.write(name, "");
+    }
 
     const std::string chosen = run("", [] {
         EXPECT_EQ(rows(), (Names{"z", "\x95\x5C", "a.d88", "b.D88", "C.FDI"}));

@@ -29,8 +29,9 @@ uint8_t emsio_in_page(uint16_t) {
 void emsio_reset() {
     emsio = {};
     emsio.highest_page = config.extended_memory_mb;
-    for (uint32_t window = 0; window < emsio.windows.size(); ++window)
+    for (uint32_t window = 0; window < emsio.windows.size(); ++window) {
         emsio.windows[window] = address::ems_window(window);
+    }
 }
 
 void emsio_bind() {

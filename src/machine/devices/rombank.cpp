@@ -37,8 +37,9 @@ void load_rom(uint32_t image) {
 void necio_out_439(uint16_t, uint8_t value) { necio.port_439 = value; }
 
 void necio_out_bank(uint16_t, uint8_t value) {
-    if (value == rombank_select::second || value == rombank_select::first)
+    if (value == rombank_select::second || value == rombank_select::first) {
         cpu.rom_bank = value == rombank_select::second;
+    }
 }
 
 void rombank_out_bank(uint16_t port, uint8_t value) {

@@ -166,8 +166,9 @@ void filesel_proc(DialogEvent event, uint16_t id) {
 
 std::optional<HostPath> filesel_run(const FileSelectorParams& params, const char* start_path) {
     FileSelector run{params};
-    if (!start_path || !*start_path || !sjis_copy(run.folder, start_path))
+    if (!start_path || !*start_path || !sjis_copy(run.folder, start_path)) {
         sjis_copy(run.folder, hostfile_program_path(""));
+    }
     std::ranges::replace(run.folder, '/', '\\');  // a path written into the settings file by hand may have either
 
     hostsound_mute(Mute::busy);

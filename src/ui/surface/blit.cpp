@@ -103,8 +103,9 @@ void blend_where(const Transfer& t, auto selected, int level = full_level) {
     if (!t.from.alpha) return;
     paint(t, [&](auto pixel) {
         const int alpha = t.from.alpha[pixel.from_offset];
-        if (alpha && selected(pixel.at))
+        if (alpha && selected(pixel.at)) {
             pixel.to = mix_rgb565(pixel.to, pixel.from, level * (alpha + 1), level_bits + 8);
+        }
     });
 }
 

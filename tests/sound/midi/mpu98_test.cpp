@@ -62,8 +62,9 @@ protected:
     // The machine's time until the interface has something to say, in ticks of the default tempo: 5 ms.
     int ticks_to_speak() {
         int halves = 0;
-        for (; (ioport_in8(command_port) & 0x80) && halves < 2000; ++halves)
+        for (; (ioport_in8(command_port) & 0x80) && halves < 2000; ++halves) {
             machine.pass_clocks(config.cpu_clock / 400);
+        }
         return (halves + 1) / 2;
     }
 

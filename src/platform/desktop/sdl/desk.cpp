@@ -153,8 +153,9 @@ void outlive_x_server() {
     using Installer = void* (*)(int (*handler)(void*));
     void* xlib = SDL_LoadObject("libX11.so.6");
     if (!xlib) return;
-    if (void* install = SDL_LoadFunction(xlib, "XSetIOErrorHandler"))
+    if (void* install = SDL_LoadFunction(xlib, "XSetIOErrorHandler")) {
         reinterpret_cast<Installer>(install)(on_server_lost);
+    }
     SDL_UnloadObject(xlib);
 }
 

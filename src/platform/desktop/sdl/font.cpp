@@ -155,8 +155,9 @@ int Font::draw(std::u16string_view text, const std::function<void(int x, int y)>
         const Spacing place = spacing(character, glyph);
         if (glyph && ink) {
             for_each_ink(glyph->bitmap, [&](int x, int y) {
-                for (int copy = 0; copy <= bold_; ++copy)
+                for (int copy = 0; copy <= bold_; ++copy) {
                     ink(pen + place.left + x + copy, baseline - glyph->bitmap_top + y);
+                }
             });
         }
         pen += place.advance + bold_;

@@ -101,8 +101,9 @@ void MessageBoxW(HWND, const WCHAR* text, const WCHAR* caption, UINT) {
     std::fprintf(stderr, "%s: %s\n", desktop::to_utf8(caption).c_str(), desktop::to_utf8(text).c_str());
 
     const bool own_desk = !main_window.procedure;
-    if (own_desk)
+    if (own_desk) {
         desk_open(desktop::to_utf8(caption).c_str(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    }
 
     if (const auto font = desk_is_watched() ? Font::create(line_height, false, false) : nullptr) {
         const std::vector<uint16_t> covered = frame_buffer.pixels;

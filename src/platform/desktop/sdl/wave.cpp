@@ -72,8 +72,9 @@ WAVEHDR* play_first_block(WaveOut& device, std::span<BYTE>& piece) {
 void fill_piece(void* context, Uint8* bytes, int size) {
     WaveOut& device = *static_cast<WaveOut*>(context);
     std::span piece(bytes, size);
-    while (WAVEHDR* done = play_first_block(device, piece))
+    while (WAVEHDR* done = play_first_block(device, piece)) {
         device.callback(&device, WOM_DONE, device.instance, done, 0);
+    }
     std::ranges::fill(piece, 0);
 }
 
