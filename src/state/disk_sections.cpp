@@ -26,12 +26,12 @@ bool is_valid(const DiskImageRef& ref) { return is_terminated(ref.path); }
 struct SxsiTypes {
     std::array<SxsiDeviceType, sasi_devices + scsi_devices> types;
 
-    static uint8_t code(uint8_t index) { return index < sasi_devices ? index : scsi_code + index - sasi_devices; }
+    static uint8_t code(size_t index) { return index < sasi_devices ? index : scsi_code + index - sasi_devices; }
 
     // Calls `visit(drive code)` for each device that is there, and combines the results.
     int for_each_present(auto visit) const {
         int result = state_result::ok;
-        for (uint8_t i = 0; i < types.size(); ++i) {
+        for (size_t i = 0; i < types.size(); ++i) {
             if (types[i] != SxsiDeviceType::none) result |= visit(code(i));
         }
         return result;

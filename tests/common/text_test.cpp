@@ -17,15 +17,13 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(TextFile, ReadsLinesWithAnyEnding) {
+    const std::string long_line = std::string(255, 'x') + "\r\nnext";  // its end spans two buffers
     const struct {
-        std::string text;
+        std::string_view text;
         Lines lines;
     } cases[] = {
-        {"A\r\r\nB", {"A", "", "B"}},
-        {"A\n\rB\n", {"A", "", "B"}},
-        {"\xEF\xBB\xBFkey", {"key"}},
-        {"", {}},
-        {std::string(255, 'x') + "\r\nnext", {"xxxxxxx", "next"}},  // too long, and its end spans two buffers
+        {"A\r\r\nB", {"A", "", "B"}},     {"A\n\rB\n", {"A", "", "B"}}, {"\xEF\xBB\xBFkey", {"key"}}, {"", {}},
+        {long_line, {"xxxxxxx", "next"}},
     };
     const TempFolder folder;
     for (const auto& c : cases) {
