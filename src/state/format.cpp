@@ -91,8 +91,9 @@ int statefile_begin_write_section(StateFile& state, SectionTag tag, uint16_t ver
 }
 
 int statefile_write(StateFile& state, std::span<const uint8_t> bytes) {
-    if (state.phase == Phase::between_writes && hostfile_write_all(state.file, bytes_of(state.section)))
+    if (state.phase == Phase::between_writes && hostfile_write_all(state.file, bytes_of(state.section))) {
         state.phase = Phase::writing;
+    }
     if (state.phase != Phase::writing || !hostfile_write_all(state.file, bytes)) return break_off(state);
     state.section.size += static_cast<uint32_t>(bytes.size());
     return state_result::ok;
