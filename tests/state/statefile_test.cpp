@@ -190,6 +190,7 @@ TEST(StateLoad, SkipsWhatItDoesNotKnowAndRefusesWhatIsUnsafe) {
         {"segment base", [&](ParsedState& s) { put(s["CPU286"], 0x20, 0x7FFFFFFF); }, 0, -1},
         {"EGC position", [&](ParsedState& s) { put(s["EGC"], 60, 4000); }, 0, -1},
         {"reply index", [&](ParsedState& s) { put(s["OVXSYSPORT"], 36, 16); }, 0, -1},
+        {"endless reply", [](ParsedState& s) { std::fill_n(&s["OVXSYSPORT"][16], 16, 'a'); }, 0, -1},
         {"endless path", [](ParsedState& s) { std::fill_n(s["FDD"].begin(), 260, 'a'); }, -1, -1},
         {"device type", [](ParsedState& s) { s["SXSI"][0] = 9; }, -1, -1},
     };

@@ -19,7 +19,9 @@ struct SysPortState {
 };
 static_assert(sizeof(SysPortState) == 48);
 
-inline bool is_valid(const SysPortState& s) { return s.ring_index < s.ring.size() && s.reply_index < s.reply.size(); }
+inline bool is_valid(const SysPortState& s) {
+    return s.ring_index < s.ring.size() && s.reply_index < s.reply.size() && s.reply.back() == '\0';
+}
 
 inline SysPortState sysport;
 
