@@ -29,6 +29,10 @@ struct Reading {
     SynthConfig& config;
     std::vector<std::string> open_files{};
     int files_left = max_files;
+
+    // Which table the instrument lines define; none before the first "bank" or "drumset", or after one of a bank that
+    // is not kept. A sourced file goes on with it, and leaves it as it ends.
+    SynthDefinitions* table = nullptr;
 };
 
 bool contains_path(const std::vector<std::string>& paths, const char* wanted) {
@@ -113,8 +117,9 @@ void synthmod_set_instrument(SynthConfig& config, SynthDefinitions& table, Words
 
 int synthmod_read_cfg(Reading& reading, const char* name);
 
-void read_line(Reading& reading, Words words, SynthDefinitions*& table) {
+void read_line(Reading& reading, Words words) {
     SynthConfig& config = reading.config;
+    SynthDefinitions*& table = reading.table;
     if (sjis_equal_nocase(words[0], "dir")) {
         for (const char* folder : words.subspan(1)) synthmod_add_dir(config, folder);
     } else if (sjis_equal_nocase(words[0], "source")) {
@@ -138,11 +143,10 @@ int synthmod_read_cfg(Reading& reading, const char* name) {
     if (!file) return -1;
 
     reading.open_files.push_back(*path);
-    SynthDefinitions* table = nullptr;
     for (std::array<char, line_size> line; textfile_read_line(*file, line) == 0;) {
         std::array<char*, max_words> room;
         const Words words = synthmod_tokenize(line.data(), room);
-        if (words.size() >= 2) read_line(reading, words, table);
+        if (words.size() >= 2) read_line(reading, words);
     }
     reading.open_files.pop_back();
     return 0;

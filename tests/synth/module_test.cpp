@@ -100,6 +100,14 @@ TEST_F(SynthLoading, SourcingInCirclesEnds) {
     EXPECT_EQ(module->config.tones[0].patch_name, "own");
 }
 
+TEST_F(SynthLoading, ASourcedFileGoesOnInTheTableThatIsChosen) {
+    folder.write("tones.cfg", "1 one\ndrumset 0");
+    const SynthConfig& config = configure("bank 0\nsource tones.cfg\n35 kick").config;
+    EXPECT_EQ(config.tones[1].patch_name, "one");
+    EXPECT_EQ(config.drums[35].patch_name, "kick");
+    EXPECT_EQ(config.tones[35].patch_name, "");
+}
+
 TEST_F(SynthLoading, RefusesDamagedPatches) {
     constexpr size_t sample = 239;
     void (*const damages[])(Bytes&) = {

@@ -1,15 +1,19 @@
 #include "sound/midi/midi_out.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "machine/frame.h"
 #include "pccore/pccore.h"
 #include "sound/midi/mpu98.h"
+#include "sound/stream.h"
 #include "support/headless/listener.h"
 #include "support/patch_file.h"
 
@@ -141,6 +145,24 @@ TEST_F(MidiOut, FollowsTheOutputRate) {
     enter_uart_mode();
     send({0x90, 69, 127});
     EXPECT_NEAR(listen(*machine, 100).left.pitch(), 441, 0.5);
+}
+
+// The wave thread may be rendering the engine at that moment, so the message has to wait for it.
+TEST_F(MidiOut, AnExclusiveWaitsForTheStreamLock) {
+    send({0x90, 69, 127, 0xF0, 0x7E, 0x7F, 0x09, 0x01});
+    std::atomic<bool> taken = false;
+    std::thread guest;
+    {
+        const SoundLock wave_thread;
+        guest = std::thread([&] {
+            send({0xF7});
+            taken = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(taken);
+    }
+    guest.join();
+    EXPECT_FALSE(sounds(441));
 }
 
 TEST_F(MidiOut, RecoversFromAnyBytes) {
