@@ -95,8 +95,8 @@ TEST_F(MidiOut, ANoteIsHeardFromTheMomentOfItsLastByte) {
     machine->pass_ms(100);
     for (const uint8_t byte : {0xC0, 0x05, 0x06, 0x90, 69, 127}) ioport_out8(data_port, byte);
     const std::vector<WaveFrame> block = pull_block();
-    EXPECT_NEAR(std::ranges::find_if(block, [](WaveFrame frame) { return frame.left != 0; }) - block.begin(), rate / 10,
-                3);
+    EXPECT_NEAR(std::ranges::find_if(block, [](WaveFrame frame) { return frame.left != 0; }) - block.begin(),
+                rate / 10.0, 3);
     EXPECT_TRUE(sounds(882));
 }
 
