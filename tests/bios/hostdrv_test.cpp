@@ -174,6 +174,12 @@ TEST_P(HostDrive, ReadsSeeksAndCloses) {
     EXPECT_EQ(dos.regs.ax, 7);
     EXPECT_EQ(dos.write("no"), 5);
     EXPECT_EQ(dos.call(commit), 0);
+
+    // The host has no locks and no extended attributes: these are claimed, and answered with the caller's registers.
+    for (const uint8_t function : {0x0A, 0x0B, 0x2D}) {
+        dos.regs.flags = flag::carry;
+        EXPECT_EQ(dos.call(function), make_word(function, 0x11)) << int{function};
+    }
     EXPECT_EQ(dos.call(close_file), 0);
     dos.regs.cx = 1;
     EXPECT_EQ(dos.call(read_file), 30);
