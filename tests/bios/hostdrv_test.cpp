@@ -59,8 +59,9 @@ protected:
         return Dos::text_at(Dos::transfer, dos.regs.cx);
     }
 
-    std::set<std::string> search(std::string_view pattern, uint8_t attributes) {
-        dos.set_path("", pattern);
+    // DOS puts the search template below the folder that it searches.
+    std::set<std::string> search(std::string_view pattern, uint8_t attributes, const std::string& folder = "\\") {
+        dos.set_path(folder + "????????.???", pattern);
         mem_write8(Dos::sda + dos.at.attribute, attributes);
         std::set<std::string> names;
         for (int status = dos.call(find_first); status == 0; status = dos.call(find_next)) {
@@ -124,12 +125,17 @@ TEST_P(HostDrive, ListsHostFilesUnderDosNames) {
     EXPECT_EQ(search("???????????", 0x08), Names{"_HOSTDRIVE_"});
     EXPECT_EQ(search("NOTHING ???", 0x00), Names{});
 
-    dos.set_path("\\" + hyouji);
-    ASSERT_EQ(dos.call(change_directory), 0);
-    EXPECT_EQ(Dos::text_at(Dos::cds + 9, 6), "\\" + hyouji + '\0');
-    EXPECT_EQ(search("????????DAT", 0x00), Names{"\x83\x51\x81\x5B\x83\x80  DAT"});
+    // The folder searched is the template's, whichever is the current one.
+    const std::string folder = "\\" + hyouji + "\\";
+    EXPECT_EQ(search("????????DAT", 0x00, folder), Names{"\x83\x51\x81\x5B\x83\x80  DAT"});
     EXPECT_EQ(mem_read16(Dos::sda + dos.at.found + 28), 4);
     EXPECT_GE(mem_read16(Dos::sda + dos.at.found + 24) >> 9, 2020 - 1980);
+    dos.set_path(folder.substr(0, 5));
+    ASSERT_EQ(dos.call(change_directory), 0);
+    EXPECT_EQ(Dos::text_at(Dos::cds + 9, 6), folder.substr(0, 5) + '\0');
+    EXPECT_EQ(search("README  ???", 0x00), Names{"README  TXT"});
+    EXPECT_EQ(search("???????????", 0x00, "\\MISSING\\"), Names{});
+    EXPECT_EQ(dos.regs.ax, 3);
 }
 
 TEST_P(HostDrive, AnswersPathCalls) {

@@ -167,10 +167,10 @@ void hostdrv_find_first(HostDriveRequest& request) {
     start_search(request, attributes);
     if (attributes == file_attribute::volume) return report_found(request, volume_label, attributes);
 
-    const std::span<char> current = request.current_directory();
-    const auto folder = current.empty() ? std::nullopt : hostdrv_resolve_dir(current.data());
-    if (!folder || !folder->is_folder()) return hostdrv_fail(request, DosError::path_not_found);
-    hostdrv.folder_cache = hostdrv_list_folder(folder->host_name.data());
+    // DOS names the folder in the search template, which need not be the current one.
+    const auto place = hostdrv_resolve_parent(request.first_name());
+    if (!place) return hostdrv_fail(request, DosError::path_not_found);
+    hostdrv.folder_cache = hostdrv_list_folder(place->folder.host_name.data());
     hostdrv_next_match(request, DosError::path_not_found);
 }
 

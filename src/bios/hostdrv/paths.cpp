@@ -27,19 +27,16 @@ const HostDriveDirEntry* find_named(const FolderListing& listing, const FcbName&
     return recarray_find(listing, [&](const HostDriveDirEntry& entry) { return entry.name == name; });
 }
 
-struct Parent {
-    HostDriveDirEntry folder;
-    FcbName last_name;  // blank when the path ends in '\'
-};
+}  // namespace
 
-std::optional<Parent> hostdrv_resolve_parent(std::string_view path) {
+std::optional<HostDriveParent> hostdrv_resolve_parent(std::string_view path) {
     std::optional folder = folder_entry(settings.hostdrv_root);
     if (!folder->host_name[0]) return std::nullopt;
 
     while (folder && folder->is_folder() && path.starts_with('\\')) {
         path.remove_prefix(1);
         const FcbName name = hostdrv_parse_name(path);
-        if (path.empty()) return Parent{*folder, name};
+        if (path.empty()) return HostDriveParent{*folder, name};
 
         const FolderListing listing = hostdrv_list_folder(folder->host_name.data());
         const HostDriveDirEntry* entry = find_named(listing, name);
@@ -47,8 +44,6 @@ std::optional<Parent> hostdrv_resolve_parent(std::string_view path) {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 bool hostdrv_may_write() { return settings.hostdrv_access & file_access::write; }
 

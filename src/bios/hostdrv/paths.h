@@ -51,6 +51,13 @@ using FolderListing = RecordArray<HostDriveDirEntry>;
 // Of host files that get the same DOS name, the first is listed.
 FolderListing hostdrv_list_folder(const char* folder);
 
+// The folder that holds the last component of a path, and that component; blank when the path ends in '\'.
+struct HostDriveParent {
+    HostDriveDirEntry folder;
+    FcbName last_name;
+};
+std::optional<HostDriveParent> hostdrv_resolve_parent(std::string_view guest_path);
+
 // An existing file or folder. The root, and any path that ends in '\', give an entry without a name.
 std::optional<HostDriveDirEntry> hostdrv_resolve_dir(std::string_view guest_path);
 
