@@ -159,6 +159,28 @@ TEST(TextScreen, BlinksTheCursorAndTheText) {
     EXPECT_EQ(across(8, 3, 17), ".GGGGGGGGGGGGG...");
 }
 
+// None of these changes touches text VRAM, and a steady cursor gives no blink that would redraw it later.
+TEST(TextScreen, RedrawsAtOnceWhenTheCursorPitchOrColumnsChange) {
+    const TestMachine machine;
+    start_text();
+    put_cell(1, ' ', green);
+    put_cell(40, 'T', blue);
+    put_cell(80, 'T', red);
+    text_gdc.send(0x49, {1, 0});
+    text_gdc.send(0x4B, {0x8F, 0x20 | 2, 3 << 3});
+    draw_screen();
+    EXPECT_EQ(down(8, 0, 5) + across(0, 16, 1), "..GG.R");
+
+    text_gdc.send(0x4B, {0x8F, 0x20 | 0, 1 << 3});
+    text_gdc.send(0x47, {40});
+    draw_screen();
+    EXPECT_EQ(down(8, 0, 5) + across(0, 16, 1), "GG...B");
+
+    ioport_out8(0x68, 0x05);  // 40 columns, which pass over the cursor's cell
+    draw_screen();
+    EXPECT_EQ(down(8, 0, 5) + across(0, 16, 17), ".....BBBBBBBBBBBBBBBB.");
+}
+
 // ---- Graphics
 
 // Line n of graphics VRAM starts with eight pixels of colour n + 1.
