@@ -277,6 +277,7 @@ TEST(GraphicsScreen, FillsTheOddLinesOf200) {
         if (c.graphics) start_graphics();
         put_cell(0, 'T', white);
         ioport_out8(0x70, 31);
+        if (c.khz15) ioport_out8(0x68, 0x09);  // 200 lines, of which a 15 kHz monitor still shows every one
         draw_screen();
         EXPECT_EQ(down(0, 0, 6), c.column);
         if (c.skipline) {
