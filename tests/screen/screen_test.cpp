@@ -390,6 +390,28 @@ TEST(RasterPalette, DrawsInBandsAndSettlesInTheNextFrame) {
     }
 }
 
+// Monochrome graphics show the colours of the text, which no analog palette changes.
+TEST(RasterPalette, LeavesMonochromeGraphicsInTheTextColours) {
+    EmulatorSettings chosen;
+    chosen.raster_palette = true;
+    chosen.draw_at_vsync = false;
+    TestMachine machine(chosen);
+    machine.load(Bytes{0xF4});
+    select_400_lines();
+    select_16_colours();
+    start_text();
+    graphics_gdc.start();
+    for (uint32_t row = 0; row < 25; ++row) put_cell(80 * row, ' ', red);
+    for (uint32_t line = 0; line < 400; ++line) mem_write8(address::plane_b + 80 * line, 0x80);
+    set_analog_colour(1, 0, 15, 0);  // lit
+    ioport_out8(0x68, 0x03);
+    machine.run_frames(1, true);
+    ASSERT_EQ(down(0, 0, 400), std::string(400, 'R'));
+
+    run_frame_with_change_at(machine, 100);
+    EXPECT_EQ(down(0, 0, 400), std::string(400, 'R'));
+}
+
 TEST(RasterPalette, SettlesAfterTheDefaultsWereLoadedPastTheLog) {
     EmulatorSettings chosen;
     chosen.raster_palette = true;
