@@ -331,6 +331,19 @@ TEST(GraphicsScreen, TakesTheColoursOfTheTextInMonochrome) {
     EXPECT_EQ(down(7, 0, 8), "........");
 }
 
+// As in colour mode, the first line of the area is the first shown, even where the text began higher up.
+TEST(GraphicsScreen, StartsMonochromeGraphicsAtTheirOwnTop) {
+    const TestMachine machine;
+    select_400_lines();
+    start_text();
+    start_graphics();
+    put_cell(0, ' ', white);
+    ioport_out8(0x68, 0x03);
+    graphics_gdc.send(0x0F, {0x06, 0x26, 0x03, 0x11, 0x83, 0x07, 0x90, 0x71});  // three lines lower
+    draw_screen();
+    EXPECT_EQ(down(0, 0, 11), "......WWWW.");  // colours 1-3 have no green, and are not lit
+}
+
 TEST(LcdMode, MapsColoursOntoTheGradient) {
     const auto grey = [](uint32_t step) { return hostdisplay_rgb_to_565(255 * step / 14 * 0x010101); };
     EmulatorSettings chosen;
