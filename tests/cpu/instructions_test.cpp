@@ -148,6 +148,7 @@ TEST_F(CpuInstructions, FlagsThatTheManualLeavesUndefined) {
         {{0xF6, 0xE0}, 0x0010, 0x00FE, 0x08FF},        // MUL changes only CF and OF
         {{0x27}, 0x007A, 0x0000, 0x0890},              // DAA
         {{0xD4, 0x0A}, 0x0014, 0x0811, 0x0855},        // AAM: ZF is AL's
+        {{0xD4, 0x01}, 0x0080, 0x0000, 0x0044},        // AAM: so is SF, though AH = 80h
     };
     for (const auto& c : cases) {
         load(c.code);
