@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -116,19 +118,23 @@ void run(const Recording& recording) {
     cpu_step();
 }
 
-Memory expected_memory(const Recording& recording) {
-    Memory memory = recording.before.memory;
-
-    // The flags are undefined after a divide error, and so is the copy that it pushes.
+// The flags are undefined after a divide error, and so is the copy that it pushes: the word at the address returned.
+std::optional<uint32_t> undefined_flags_copy(const Recording& recording) {
     const auto mentions = [&](const char* word) { return recording.name.find(word) != std::string_view::npos; };
     constexpr size_t ss = 5, sp = 8;
     const Numbers& before = recording.before.registers;
     if ((mentions("div") || mentions("aam")) && before[sp] != recording.after.registers[sp]) {
-        const uint32_t pushed_flags = address::linear(before[ss], before[sp] - 2);
-        memory.erase(pushed_flags);
-        memory.erase(pushed_flags + 1);
+        return address::linear(before[ss], before[sp] - 2);
     }
+    return std::nullopt;
+}
 
+Memory expected_memory(const Recording& recording) {
+    Memory memory = recording.before.memory;
+    if (const auto pushed_flags = undefined_flags_copy(recording)) {
+        memory.erase(*pushed_flags);
+        memory.erase(*pushed_flags + 1);
+    }
     for (const auto& [linear, byte] : recording.after.memory) memory[linear] = byte;
     return memory;
 }
@@ -137,6 +143,43 @@ std::string format(const char* pattern, auto... values) {
     char text[80];
     std::snprintf(text, sizeof text, pattern, values...);
     return text;
+}
+
+// The bytes that no case lists: a pattern without runs, so that a write anywhere else shows.
+using Unlisted = std::array<uint8_t, address::high_memory_end>;
+
+const Unlisted& unlisted() {
+    static const Unlisted bytes = [] {
+        Unlisted pattern;
+        for (uint32_t linear = 0; linear < pattern.size(); ++linear) pattern[linear] = (linear * 0x9E3779B1U) >> 24;
+        return pattern;
+    }();
+    return bytes;
+}
+
+// Reports the bytes that changed though the case does not list them, and puts every byte back.
+std::string stray_writes(const Recording& recording) {
+    const auto restore = [](uint32_t linear) { guest_memory[linear] = unlisted()[linear]; };
+    for (const Memory* listed : {&recording.before.memory, &recording.after.memory}) {
+        for (const auto& entry : *listed) restore(entry.first);
+    }
+    if (const auto pushed_flags = undefined_flags_copy(recording)) {
+        restore(*pushed_flags);
+        restore(*pushed_flags + 1);
+    }
+
+    constexpr uint32_t block_size = 0x1000;
+    std::string report;
+    for (uint32_t block = 0; block < unlisted().size(); block += block_size) {
+        if (std::memcmp(&guest_memory[block], &unlisted()[block], block_size) == 0) continue;
+        for (uint32_t linear = block; linear < block + block_size; ++linear) {
+            const uint8_t expected = unlisted()[linear], actual = guest_memory[linear];
+            if (expected != actual)
+                report += format("    [%x]: expected %02x, unwritten, got %02x\n", linear, expected, actual);
+            restore(linear);
+        }
+    }
+    return report;
 }
 
 // Empty when the interpreter agrees with the chip.
@@ -155,7 +198,7 @@ std::string mismatches(std::string_view line) {
         const uint8_t actual = guest_memory[linear];
         if (expected != actual) report += format("    [%x]: expected %02x, got %02x\n", linear, expected, actual);
     }
-    return report;
+    return report + stray_writes(*recording);
 }
 
 int run_folder(const std::filesystem::path& folder) {
@@ -168,6 +211,7 @@ int run_folder(const std::filesystem::path& folder) {
     if (files.empty()) std::printf("%s: %s\n", folder.c_str(), error ? "no such folder" : "no recordings");
 
     mem_clear_all();
+    std::ranges::copy(unlisted(), guest_memory.begin());
     int passed = 0, failed = 0;
     for (const auto& file : files) {
         std::ifstream stream(file);
