@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/bytes.h"
 #include "common/sjis.h"
 #include "common/textfile.h"
+#include "disk/image_file.h"
 
 namespace ovx {
 
@@ -70,12 +72,13 @@ constexpr SxsiOperations operations = {cdimage_reopen,   read,          sxsi_nul
 // Without a list, the file is one data track.
 int cdimage_attach(SxsiDevice& device, const HostPath& data_path, std::vector<CdTrack> tracks) {
     ScopedFile file(hostfile_open_read(data_path.data()));
-    if (!file.is_open()) return 1;
+    const std::optional<uint32_t> file_size = file.is_open() ? image_file_size(file) : std::nullopt;
+    if (!file_size) return 1;
     const bool is_raw = !cdimage_probe_2048(file);
     if (is_raw && !cdimage_probe_2352(file)) return 1;
 
     const uint32_t sector_size = is_raw ? cd_raw_sector_size : cd_user_sector_size;
-    const uint32_t total_sectors = hostfile_get_size(file) / sector_size;
+    const uint32_t total_sectors = *file_size / sector_size;
     if (tracks.empty()) tracks.push_back({CdTrackType::data, 1, 0});
     device.media_type = 0;
     for (const CdTrack& track : tracks) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "common/bytes.h"
 #include "disk/d88_cache.h"
+#include "disk/image_file.h"
 
 namespace ovx {
 namespace {
@@ -27,12 +29,6 @@ bool is_disk_size_false(const FloppyDrive& drive, uint32_t file_size) {
     return drive.d88.disk_size < d88_header_size(drive) || std::ranges::any_of(table_of(drive), [&](uint32_t offset) {
                return offset > drive.d88.disk_size && offset < file_size;
            });
-}
-
-// Sizes are known only to 32 bits, and a format would cut a longer file to what they say.
-bool is_longer_than(HostFileHandle file, uint32_t size) {
-    std::array<uint8_t, 1> byte;
-    return hostfile_read_at(file, size, byte);
 }
 
 bool d88_check_sector_mode(const FloppyDrive& drive, const D88Sector& sector) {
@@ -137,16 +133,17 @@ int d88_write_sector(FloppyDrive& drive) {
 // ---- The track table
 
 int d88_read_header(FloppyDrive& drive, HostFileHandle file) {
+    // A format would also cut a longer file to the size that it was given.
     D88Header header;
-    const uint32_t file_size = hostfile_get_size(file);
-    if (!hostfile_read_at(file, 0, bytes_of(header)) || is_longer_than(file, file_size)) return 1;
+    const std::optional<uint32_t> file_size = image_file_size(file);
+    if (!file_size || !hostfile_read_at(file, 0, bytes_of(header))) return 1;
 
     drive.d88 = header;
     drive.d88_tracks = short_table_entries;
     if (std::ranges::count(table_of(drive), header_size_with(short_table_entries)) == 0) {
         drive.d88_tracks = header.track_offsets.size();
     }
-    if (is_disk_size_false(drive, file_size)) drive.d88.disk_size = file_size;
+    if (is_disk_size_false(drive, *file_size)) drive.d88.disk_size = *file_size;
     return 0;
 }
 

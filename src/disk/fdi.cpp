@@ -5,6 +5,7 @@
 
 #include "common/bytes.h"
 #include "common/hostfile.h"
+#include "disk/image_file.h"
 #include "disk/image_headers.h"
 
 namespace ovx {
@@ -48,8 +49,8 @@ std::optional<FloppyGeometry> geometry_of(const FdiHeader& header) {
     return geometry;
 }
 
-bool mount_if_size_matches(FloppyDrive& drive, const FloppyGeometry& geometry, HostFileHandle file) {
-    if (file_size_of(geometry) != hostfile_get_size(file)) return false;
+bool mount_if_size_matches(FloppyDrive& drive, const FloppyGeometry& geometry, std::optional<uint32_t> file_size) {
+    if (!file_size || file_size_of(geometry) != *file_size) return false;
     drive.layout = FloppyLayout::uniform;
     drive.geometry = geometry;
     return true;
@@ -71,14 +72,15 @@ int fdi_open(FloppyDrive& drive) {
     FdiHeader header;
     if (!file.is_open() || !hostfile_read_at(file, 0, bytes_of(header))) return 1;
     const std::optional<FloppyGeometry> geometry = geometry_of(header);
-    return geometry && mount_if_size_matches(drive, *geometry, file) ? 0 : 1;
+    return geometry && mount_if_size_matches(drive, *geometry, image_file_size(file)) ? 0 : 1;
 }
 
 int fdi_open_raw(FloppyDrive& drive) {
     const ScopedFile file(hostfile_open_read(drive.path.data()));
     if (!file.is_open()) return 1;
+    const std::optional<uint32_t> file_size = image_file_size(file);
     for (const FloppyGeometry& geometry : HeadlessSizeTable) {
-        if (mount_if_size_matches(drive, geometry, file)) return 0;
+        if (mount_if_size_matches(drive, geometry, file_size)) return 0;
     }
     return 1;
 }
@@ -125,7 +127,7 @@ int fdi_write_sector(FloppyDrive& drive) {
 
     // A file of another size is no longer the image that was inserted.
     const ScopedFile file(hostfile_open(drive.path.data()));
-    if (!file.is_open() || hostfile_get_size(file) != file_size_of(drive.geometry) ||
+    if (!file.is_open() || image_file_size(file) != file_size_of(drive.geometry) ||
         !hostfile_write_at(file, sector_position(drive.geometry), fdc.sector())) {
         return fdd_fail(floppy_status::no_sector);
     }

@@ -292,13 +292,6 @@ TEST_F(D88, SectorsOutsideTheirTrackOrFileAreNotFound) {
     EXPECT_EQ(file(), d88_file(tracks));
 }
 
-TEST_F(D88, FileBeyond4GigabytesIsRefused) {
-    const Bytes image = d88_file(tracks);
-    const std::string path = machine.folder().write("a.d88", image);
-    std::filesystem::resize_file(machine.folder().host_path("a.d88"), (uint64_t{1} << 32) + image.size());
-    EXPECT_EQ(fdd_open(0, path.c_str(), FloppyType::d88, false), 1);
-}
-
 TEST_F(D88, AnyImageReadsBackWhatItClaimsToHaveFormatted) {
     const Bytes sound = d88_file(tracks);
     std::minstd_rand random;

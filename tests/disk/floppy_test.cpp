@@ -116,6 +116,20 @@ TEST(Floppy, RefusesFdiHeadersThatDoNotDescribeTheFile) {
     }
 }
 
+// Sizes come to 32 bits. The low bits of a longer file can pass for a floppy's size, and take its writes.
+TEST(Floppy, FileBeyond4GigabytesIsRefused) {
+    const TestMachine machine;
+    for (const Format& format : formats) {
+        fdd_eject(0);
+        const Bytes image = format.image({}, floppy_1250k);
+        const std::string path = machine.folder().write(format.name, image);
+        fs::resize_file(machine.folder().host_path(format.name), (uint64_t{1} << 32) + image.size());
+        EXPECT_EQ(insert(path), 1) << format.name;
+        EXPECT_FALSE(fdd_has_image(0)) << format.name;
+        fs::remove(machine.folder().host_path(format.name));
+    }
+}
+
 TEST(Floppy, ChoosesTheFormatByRequestExtensionAndSize) {
     const TestMachine machine;
     const TempFolder& folder = machine.folder();

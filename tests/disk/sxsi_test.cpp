@@ -184,6 +184,8 @@ TEST_F(Sxsi, ReadsCdImagesAndTheirCueSheets) {
     ASSERT_EQ(open(folder.write("long.cue", long_sheet), SxsiDeviceType::cdrom), 0);
     EXPECT_EQ(cdimage_get_tracks(device).size(), 100);
 
+    fs::resize_file(folder.host_path("a.iso"), (uint64_t{1} << 32) + iso.size());
+    EXPECT_EQ(open(folder.path("a.iso"), SxsiDeviceType::cdrom), 1);
     iso.push_back(0);
     EXPECT_EQ(open(folder.write("odd.iso", iso), SxsiDeviceType::cdrom), 1);
     EXPECT_EQ(open(folder.write("blank.iso", Bytes(40 * 2048)), SxsiDeviceType::cdrom), 1);
