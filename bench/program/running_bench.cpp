@@ -28,6 +28,7 @@ constexpr double display_hz = 24826.0 / 440;
 
 struct Cost {
     double seconds, cpu_seconds, peak_megabytes;
+    long sleeps;  // times that a thread gave up the processor of its own accord
 };
 
 class Installation {
@@ -67,7 +68,7 @@ private:
 
         const auto seconds = [](timeval time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
         return {Seconds(std::chrono::steady_clock::now() - start).count(),
-                seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024};
+                seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024, usage.ru_nvcsw};
     }
 
     TempFolder folder_;
@@ -113,10 +114,14 @@ void IdleLoad(benchmark::State& state) {
     });
 }
 
-void UnpacedIdleTime(benchmark::State& state) {
-    measure(state, "% of the time off the processor, on a quiet host", 5, [](auto& program, Cost) {
-        const Cost cost = program.run_frames(20000, "s_NOWAIT=true");
-        return std::max(1 - cost.cpu_seconds / cost.seconds, 0.0) * 100;
+// Starting and ending wait for the desktop, and the wave output's thread sleeps between its blocks; only frames are
+// counted here, without sound. A frame of this guest costs next to nothing, so a single sleep in each would show.
+void UnpacedSleeps(benchmark::State& state) {
+    measure(state, "sleeps per 1000 frames with s_NOWAIT", 1, [](auto& program, Cost) {
+        constexpr uint16_t frames = 60000;
+        const std::string unpaced = "s_NOWAIT=true\nSampleHz=0";
+        const long sleeps = program.run_frames(frames + 1, unpaced).sleeps - program.run_frames(1, unpaced).sleeps;
+        return std::max(sleeps, 0L) * 1000.0 / frames;
     });
 }
 
@@ -125,7 +130,7 @@ BENCHMARK(Start)->Iterations(1);
 BENCHMARK(PeakMemory)->Iterations(1);
 BENCHMARK(Pace)->Arg(0)->Arg(3)->Iterations(1);
 BENCHMARK(IdleLoad)->Iterations(1);
-BENCHMARK(UnpacedIdleTime)->Iterations(1);
+BENCHMARK(UnpacedSleeps)->Iterations(1);
 
 }  // namespace
 }  // namespace ovx
