@@ -114,8 +114,8 @@ void IdleLoad(benchmark::State& state) {
     });
 }
 
-// Starting and ending wait for the desktop, and the wave output's thread sleeps between its blocks; only frames are
-// counted here, without sound. A frame of this guest costs next to nothing, so a single sleep in each would show.
+// Only the frames count: starting and ending wait for other threads, and the wave output's thread sleeps between its
+// blocks, so these runs have no sound. A frame of this guest costs next to nothing: one sleep in each would show.
 void UnpacedSleeps(benchmark::State& state) {
     measure(state, "sleeps per 1000 frames with s_NOWAIT", 1, [](auto& program, Cost) {
         constexpr uint16_t frames = 60000;
