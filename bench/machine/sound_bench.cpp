@@ -1,3 +1,7 @@
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "sound/stream.h"
 #include "support/headless/test_machine.h"
 #include "support/measure.h"
@@ -6,14 +10,19 @@
 namespace ovx {
 namespace {
 
+// Every allocation of the program comes by here, so that one made while rendering shows.
+std::atomic<uint64_t> allocations = 0;
+
 // Renders a fifth of a second, which fits the buffer, a frame's worth at a time.
 void measure_rendering(benchmark::State& state, TestMachine& machine, double at_most) {
     count_instructions(state, "output sample", at_most, [&] {
         const uint32_t before = sound_stream.filled;
+        const uint64_t allocated = allocations;
         for (int frame = 0; frame < 12; ++frame) {
             machine.pass_ms(17);
             sound_sync();
         }
+        if (allocations != allocated) state.SkipWithError("memory was allocated while rendering");
         return sound_stream.filled - before;
     });
 }
@@ -56,3 +65,9 @@ BENCHMARK(SoundRegisterWriteInstructions)->Iterations(1);
 
 }  // namespace
 }  // namespace ovx
+
+void* operator new(std::size_t size) {
+    ++ovx::allocations;
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
