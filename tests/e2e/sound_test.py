@@ -1,8 +1,10 @@
 """Every source of sound, as SDL's disk driver records the real program."""
 import array
 import cmath
+import io
 import math
 import struct
+import wave
 
 from harness import hard_disk_image
 
@@ -53,22 +55,41 @@ def amplitude(samples, hertz):
     return 2 * abs(sum(s * cmath.exp(2j * math.pi * hertz * i / RATE) for i, s in enumerate(samples))) / len(samples)
 
 
-def play(lab, board, once, repeated):
+def sine_wav(hertz, seconds, rate=RATE):
+    """A mono 16-bit recording, as Python's own wave module writes it."""
+    samples = array.array("h", (round(12000 * math.sin(2 * math.pi * hertz * i / rate)) for i in range(seconds * rate)))
+    image = io.BytesIO()
+    with wave.open(image, "wb") as file:
+        file.setnchannels(1)
+        file.setsampwidth(2)
+        file.setframerate(rate)
+        file.writeframes(samples.tobytes())
+    return image.getvalue()
+
+
+def play(lab, board, once, repeated, files=None, **settings):
     steps = b"".join(struct.pack("<HBB", port, value, 0) for port, value in once + repeated)
     loop = struct.pack("<HBB", len(once), 0, 2)
     program = lab.install()
     program.set_boot_disk("port_script")
     (program.folder / "boot.thd").write_bytes(hard_disk_image(lab.guest("port_script") + steps + loop))
-    program.configure(SNDboard=f"{board:x}", SampleHz=RATE, Latencys=100)
+    for name, contents in (files or {}).items():
+        (program.folder / name).write_bytes(contents)
+    program.configure(SNDboard=f"{board:x}", SampleHz=RATE, Latencys=100, **settings)
     program.launch(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(program.folder / "heard.raw"))
     return program
 
 
-def hears(program, tones):
-    """Whether the last 20 ms have these tones on both sides, and not the pitches a little above them."""
+def last_frames(program):
+    """The last 20 ms, left and right in turn."""
     file = program.folder / "heard.raw"
     data = file.read_bytes() if file.exists() else b""
-    frames = array.array("h", data[:len(data) // 4 * 4][-4 * RATE // 50:])
+    return array.array("h", data[:len(data) // 4 * 4][-4 * RATE // 50:])
+
+
+def hears(program, tones):
+    """Whether the last 20 ms have these tones on both sides, and not the pitches a little above them."""
+    frames = last_frames(program)
     return frames and all(amplitude(side, tone) > 1000 + 2 * amplitude(side, tone + 90)
                           for side in (frames[0::2], frames[1::2]) for tone in tones)
 
@@ -78,6 +99,20 @@ def test_every_board_is_heard(lab):
         program = play(lab, board, once, repeated)
         program.wait_until(lambda: hears(program, tones), f"{tones} Hz from board {board:02X}h")
         program.quit()
+
+
+def test_rhythm_plays_the_users_samples(lab):
+    keys = registers(0x188, (0x11, 0x3F), (0x18, 0xDF), (0x10, 0x01))
+    program = play(lab, 0x04, EXTENSION + keys, [], files={"2608_bd.wav": sine_wav(1000, 20)})
+    program.wait_until(lambda: hears(program, [1000]), "1000 Hz from the bass drum's file")
+    program.quit()
+
+
+def test_printer_port_dac_holds_its_level(lab):
+    """A byte of 80h is a level of 4096, on both sides, until the next byte."""
+    program = play(lab, 0x00, [(0x40, 0x80)], [], jast_snd="true")
+    program.wait_until(lambda: set(last_frames(program)) == {4096}, "the level of the printer port's byte")
+    program.quit()
 
 
 def test_runs_without_an_audio_device(lab):
