@@ -115,6 +115,14 @@ def test_printer_port_dac_holds_its_level(lab):
     program.quit()
 
 
+def test_cs4231_plays_what_the_guest_writes_to_it(lab):
+    """Unsigned bytes of FFh, mono at 8 kHz, are a level of 7F00h on both sides."""
+    codec = [(0xF44, 8), (0xF45, 0x00), (0xF44, 9), (0xF45, 0x41)]
+    program = play(lab, 0x08, codec, [(0xF47, 0xFF)])
+    program.wait_until(lambda: set(last_frames(program)) == {0x7F00}, "the level of the codec's bytes")
+    program.quit()
+
+
 def test_runs_without_an_audio_device(lab):
     program = lab.install()
     program.set_boot_disk("timed_poweroff")
