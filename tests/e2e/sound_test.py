@@ -6,7 +6,8 @@ import math
 import struct
 import wave
 
-from harness import hard_disk_image
+from harness import floppy_image, hard_disk_image
+from menus_test import User
 
 RATE = 22050
 
@@ -120,6 +121,26 @@ def test_cs4231_plays_what_the_guest_writes_to_it(lab):
     codec = [(0xF44, 8), (0xF45, 0x00), (0xF44, 9), (0xF45, 0x41)]
     program = play(lab, 0x08, codec, [(0xF47, 0xFF)])
     program.wait_until(lambda: set(last_frames(program)) == {0x7F00}, "the level of the codec's bytes")
+    program.quit()
+
+
+def test_a_floppy_drive_is_heard_seeking(lab):
+    """A guest on a floppy moves the head to and fro through the disk BIOS. Nothing else sounds."""
+    program = lab.install()
+    (program.folder / "表ソフト").mkdir()
+    (program.folder / "表ソフト" / "起動.xdf").write_bytes(floppy_image(lab.guest("floppy_seeks")))
+    program.configure(SNDboard=0, SampleHz=RATE, Latencys=100, BEEP_vol=0)
+    program.start(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(program.folder / "heard.raw"))
+
+    user = User(program)
+    user.choose("FDD1", "Open...")
+    user.expect_dialog((499, 227), (294, 187))
+    first_row = (60, 40), (60, 35)
+    user.press(*first_row, times=2)
+    user.press(*first_row)
+    user.press((440, 176), (260, 154))  # 開く
+    user.choose("Emulate", "Reset", User.open_menu_by_corner)
+    program.wait_until(lambda: max(map(abs, last_frames(program)), default=0) > 1000, "the noise of the seeks")
     program.quit()
 
 
