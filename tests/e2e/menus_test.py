@@ -77,6 +77,15 @@ class User:
         for _ in range(times):
             self.tap(self.origin[0] + x, self.origin[1] + y)
 
+    def open_first_floppy(self):
+        """Puts the first image of the first folder of the program's own into drive 1."""
+        self.choose("FDD1", "Open...")
+        self.expect_dialog((499, 227), (294, 187))
+        first_row = (60, 40), (60, 35)
+        self.press(*first_row, times=2)
+        self.press(*first_row)
+        self.press((440, 176), (260, 154))  # 開く
+
 
 def start_test_card(lab, screen):
     program = lab.install(screen)
@@ -94,12 +103,7 @@ def test_picks_a_disk_and_boots_it(lab):
         program.start()
 
         user = User(program)
-        user.choose("FDD1", "Open...")
-        user.expect_dialog((499, 227), (294, 187))
-        first_row = (60, 40), (60, 35)
-        user.press(*first_row, times=2)
-        user.press(*first_row)
-        user.press((440, 176), (260, 154))  # 開く
+        user.open_first_floppy()
         user.choose("Emulate", "Reset", User.open_menu_by_corner)
         program.wait_for_card()
         program.quit()

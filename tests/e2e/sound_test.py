@@ -133,12 +133,7 @@ def test_a_floppy_drive_is_heard_seeking(lab):
     program.start(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(program.folder / "heard.raw"))
 
     user = User(program)
-    user.choose("FDD1", "Open...")
-    user.expect_dialog((499, 227), (294, 187))
-    first_row = (60, 40), (60, 35)
-    user.press(*first_row, times=2)
-    user.press(*first_row)
-    user.press((440, 176), (260, 154))  # 開く
+    user.open_first_floppy()
     user.choose("Emulate", "Reset", User.open_menu_by_corner)
     program.wait_until(lambda: max(map(abs, last_frames(program)), default=0) > 1000, "the noise of the seeks")
     program.quit()
