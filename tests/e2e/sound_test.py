@@ -102,6 +102,13 @@ def test_every_board_is_heard(lab):
         program.quit()
 
 
+def test_a_machine_that_never_waits_is_heard_as_it_plays(lab):
+    """It runs far ahead of the wave output, whose thread still gets its turns at the lock."""
+    program = play(lab, 0x02, fm(0x188) + psg(0x188), [], s_NOWAIT="true")
+    program.wait_until(lambda: hears(program, [440, 625]), "440 and 625 Hz")
+    program.quit()
+
+
 def test_rhythm_plays_the_users_samples(lab):
     keys = registers(0x188, (0x11, 0x3F), (0x18, 0xDF), (0x10, 0x01))
     program = play(lab, 0x04, EXTENSION + keys, [], files={"2608_bd.wav": sine_wav(1000, 20)})
