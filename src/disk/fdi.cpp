@@ -36,16 +36,19 @@ bool take_media_type(FloppyGeometry& geometry, uint32_t type) {
     }
 }
 
+// Every field fits the drive's record, whose tracks are two to a cylinder.
 std::optional<FloppyGeometry> geometry_of(const FdiHeader& header) {
+    constexpr uint32_t smallest_sector = sector_bytes(0), largest_sector = sector_bytes(7);
     const bool fits = header.header_size >= sizeof header && std::has_single_bit(header.sector_size) &&
-                      header.sector_size >= 128 && header.sector_size <= 16384 && header.sectors >= 1 &&
-                      header.sectors <= 255 && header.surfaces == 2 && header.cylinders >= 1 && header.cylinders <= 127;
+                      header.sector_size >= smallest_sector && header.sector_size <= largest_sector &&
+                      header.sectors >= 1 && header.sectors <= UINT8_MAX && header.surfaces == 2 &&
+                      header.cylinders >= 1 && header.cylinders <= UINT8_MAX / 2;
     FloppyGeometry geometry{};
     if (!fits || !take_media_type(geometry, header.type)) return std::nullopt;
     geometry.header_size = header.header_size;
     geometry.tracks = static_cast<uint8_t>(header.cylinders * 2);
     geometry.sectors = static_cast<uint8_t>(header.sectors);
-    geometry.size_code = static_cast<uint8_t>(std::countr_zero(header.sector_size / 128));
+    geometry.size_code = static_cast<uint8_t>(std::countr_zero(header.sector_size / smallest_sector));
     return geometry;
 }
 
