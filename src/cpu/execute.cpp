@@ -42,7 +42,7 @@ void run_from(Code code, int32_t spare_clocks) {
 void run_burst(uint32_t spare_clocks) {
     const PlainMemory memory = mem_plain_around(cpu.base[CS] + cpu.ip);
     const uint32_t behind = std::min<uint32_t>(memory.behind, cpu.ip);
-    const uint32_t ahead = std::min<uint32_t>(memory.ahead, 0x10000 - cpu.ip);
+    const uint32_t ahead = std::min<uint32_t>(memory.ahead, address::segment_size - cpu.ip);
     if (ahead <= longest_instruction) return run_fetched_instruction();
 
     // The window ends early by as much as the burst can run on from there. That takes at most half of what lies ahead.

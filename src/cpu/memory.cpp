@@ -10,8 +10,6 @@
 namespace ovx {
 namespace {
 
-constexpr uint32_t segment_size = 0x10000;
-
 // The extended memory from `linear` to its end; empty where there is none.
 std::span<uint8_t> extended_from(uint32_t linear) {
     const uint32_t index = linear - address::high_memory;
@@ -55,7 +53,7 @@ template <class Byte>
 void for_each_segment_piece(uint16_t segment, uint16_t offset, std::span<Byte> block,
                             void (*copy)(uint32_t, std::span<Byte>)) {
     for (; !block.empty(); offset = 0) {
-        const size_t size = std::min<size_t>(block.size(), segment_size - offset);
+        const size_t size = std::min<size_t>(block.size(), address::segment_size - offset);
         copy(address::linear(segment, offset), block.first(size));
         block = block.subspan(size);
     }

@@ -33,6 +33,7 @@ inline constexpr uint32_t direct_write_limit = text_vram;
 // Added to the address of a graphics plane or of the ROM area.
 inline constexpr uint32_t second_bank = 0x100000;
 
+inline constexpr uint32_t segment_size = 0x10000;
 inline constexpr uint32_t plane_size = 0x8000;
 inline constexpr uint32_t ems_page_size = 0x4000;
 inline constexpr uint32_t lower_rom_size = rom_traps - rom, upper_rom_size = high_memory - rom_traps;

@@ -32,7 +32,7 @@ struct String {
         const uint32_t offset = cpu.regs[index];
         if (!is_main_memory<T>(base() + offset)) return 0;
         if (runs_backwards()) return offset / sizeof(T) + 1;
-        return std::min(0x10000 - offset, address::direct_write_limit - base() - offset) / sizeof(T);
+        return std::min(address::segment_size - offset, address::direct_write_limit - base() - offset) / sizeof(T);
     }
 
     static uint8_t* element(uint32_t number) {
