@@ -1,6 +1,7 @@
 #include "machine/devices/rombank.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/bytes.h"
 #include "cpu/memory.h"
@@ -11,8 +12,19 @@
 namespace ovx {
 namespace {
 
+constexpr uint16_t necio_port = 0x439;
+constexpr std::array<uint16_t, 2> zero_ports = {0xC13, 0xC14};
+
 // Written to port 43Fh.
 constexpr uint8_t disable_switching = 0x40, enable_switching = 0x42;
+
+// Written to port C07h. The first two commands answer to either of two codes.
+namespace copy_command {
+constexpr uint8_t backup_to_bank = 0x2A, backup_to_bank_too = 0x2B;
+constexpr uint8_t rom_to_bank = 0x2C, rom_to_bank_too = 0x2D;
+constexpr uint8_t rom_to_both = 0xA6;
+constexpr uint8_t upper_rom_to_both = 0xE6;
+}  // namespace copy_command
 
 namespace bank_flag {
 constexpr uint8_t switching_enabled = 0x01;
@@ -56,13 +68,14 @@ void rombank_out_enable(uint16_t, uint8_t value) {
 }
 
 void rombank_out_copy(uint16_t, uint8_t value) {
+    using namespace copy_command;
     switch (value) {
-        case 0x2A:
-        case 0x2B: copy(backup_ram, bank_ram, address::rom_size); break;
-        case 0x2C:
-        case 0x2D: load_rom(bank_ram); break;
-        case 0xA6: std::ranges::for_each(std::array{backup_ram, bank_ram}, load_rom); break;
-        case 0xE6: std::ranges::for_each(std::array{backup_ram, bank_ram}, load_upper_rom); break;
+        case backup_to_bank:
+        case backup_to_bank_too: copy(backup_ram, bank_ram, address::rom_size); break;
+        case rom_to_bank:
+        case rom_to_bank_too: load_rom(bank_ram); break;
+        case rom_to_both: std::ranges::for_each(std::array{backup_ram, bank_ram}, load_rom); break;
+        case upper_rom_to_both: std::ranges::for_each(std::array{backup_ram, bank_ram}, load_upper_rom); break;
         default: break;
     }
 }
@@ -75,7 +88,7 @@ uint8_t rombank_in_zero(uint16_t) { return 0; }
 void necio_reset() { necio.port_439 = 0xFF; }
 
 void necio_bind() {
-    ioport_attach_out(0x439, necio_out_439);
+    ioport_attach_out(necio_port, necio_out_439);
     if (!config.is_epson()) ioport_attach_out(rombank_port::select, necio_out_bank);
 }
 
@@ -92,8 +105,7 @@ void rombank_bind() {
     ioport_attach_out(rombank_port::enable, rombank_out_enable);
     ioport_attach_out(rombank_port::copy, rombank_out_copy);
     ioport_attach_in(rombank_port::shutdown_code, rombank_in_shutdown_code);
-    ioport_attach_in(0xC13, rombank_in_zero);
-    ioport_attach_in(0xC14, rombank_in_zero);
+    for (const uint16_t port : zero_ports) ioport_attach_in(port, rombank_in_zero);
 }
 
 }  // namespace ovx
