@@ -371,14 +371,20 @@ uint8_t fdc_in_mode(uint16_t) {
 }
 
 //   port 4BEh  -xx----- drive    ---x---- change its mode    -------x 1.44 MB
+namespace port_4be {
+constexpr uint8_t is_144 = 0x01;
+constexpr uint8_t change_mode = 0x10;
+constexpr uint8_t read_as_set = 0xF0;
+}  // namespace port_4be
+
 uint8_t& addressed_144_mode() { return fdc.mode_144[fdc.port_4be >> 5 & 3]; }
 
 void fdc_out_4be(uint16_t, uint8_t value) {
     fdc.port_4be = value;
-    if (value & 0x10) addressed_144_mode() = value & 1;
+    if (value & port_4be::change_mode) addressed_144_mode() = value & port_4be::is_144;
 }
 
-uint8_t fdc_in_4be(uint16_t) { return 0xF0 | addressed_144_mode(); }
+uint8_t fdc_in_4be(uint16_t) { return port_4be::read_as_set | addressed_144_mode(); }
 
 }  // namespace
 
