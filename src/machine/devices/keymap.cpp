@@ -6,6 +6,7 @@
 
 #include "common/sjis.h"
 #include "common/textfile.h"
+#include "machine/devices/key_codes.h"
 #include "machine/devices/keystat.h"
 
 namespace ovx {
@@ -29,24 +30,24 @@ struct KeyNames {
 };
 
 constexpr KeyNames key_names[] = {
-    {0x00, {"ESC", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "^", "\\", "BS"}},
-    {0x0F, {"TAB", "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "@", "[", "RET"}},
-    {0x1D, {"A", "S", "D", "F", "G", "H", "J", "K", "L", ";", ":", "]"}},
-    {0x29, {"Z", "X", "C", "V", "B", "N", "M", ",", ".", "/", "_", "SPC", "XFER"}},
-    {0x36, {"RLUP", "RLDN", "INS", "DEL", "UP", "LEFT", "RIGHT", "DOWN", "HOME", "HELP"}},
-    {0x40, {"[-]", "[/]", "[7]", "[8]", "[9]", "[*]", "[4]", "[5]", "[6]", "[+]"}},
-    {0x4A, {"[1]", "[2]", "[3]", "[=]", "[0]", "[,]", "[.]"}},
-    {0x51, {"NFER", "VF1", "VF2", "VF3", "VF4", "VF5"}},
-    {0x60, {"STOP", "COPY", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"}},
-    {0x70, {"SHIFT", "CAPS", "KANA", "GRPH", "CTRL"}},
+    {key_code::escape, {"ESC", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "^", "\\", "BS"}},
+    {key_code::tab, {"TAB", "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "@", "[", "RET"}},
+    {key_code::letter('A'), {"A", "S", "D", "F", "G", "H", "J", "K", "L", ";", ":", "]"}},
+    {key_code::letter('Z'), {"Z", "X", "C", "V", "B", "N", "M", ",", ".", "/", "_", "SPC", "XFER"}},
+    {key_code::roll_up, {"RLUP", "RLDN", "INS", "DEL", "UP", "LEFT", "RIGHT", "DOWN", "HOME", "HELP"}},
+    {key_code::pad_minus, {"[-]", "[/]", "[7]", "[8]", "[9]", "[*]", "[4]", "[5]", "[6]", "[+]"}},
+    {key_code::pad(1), {"[1]", "[2]", "[3]", "[=]", "[0]", "[,]", "[.]"}},
+    {key_code::nfer, {"NFER", "VF1", "VF2", "VF3", "VF4", "VF5"}},
+    {key_code::stop, {"STOP", "COPY", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"}},
+    {key_code::shift, {"SHIFT", "CAPS", "KANA", "GRPH", "CTRL"}},
     {0x77, {"LWIN", "RWIN", "APP"}},
-    {0x7D, {"RSHIFT"}},
+    {key_code::right_shift, {"RSHIFT"}},
 
     // Second names.
-    {0x1C, {"ENTER"}},
-    {0x3E, {"HMCR", "END"}},
-    {0x4D, {"[EQU]"}},
-    {0x73, {"ALT"}},
+    {key_code::enter, {"ENTER"}},
+    {key_code::home, {"HMCR", "END"}},
+    {key_code::pad_equals, {"[EQU]"}},
+    {key_code::grph, {"ALT"}},
 
     {key_index::user_key1, {"userkey1", "userkey2"}},
 };
