@@ -94,14 +94,15 @@ int cdimage_attach(SxsiDevice& device, const HostPath& data_path, std::vector<Cd
 
 // ---- Cue sheets
 
-// From "mm:ss:ff", at 75 frames to the second. 0 for anything else.
+// From "mm:ss:ff". 0 for anything else.
 uint32_t parse_position(std::string_view text) {
+    constexpr uint32_t frames_per_second = 75, seconds_per_minute = 60;
     constexpr std::string_view shape = "00:00:00";
     const auto fits = [](char expected, char c) { return expected == ':' ? c == ':' : c >= '0' && c <= '9'; };
     if (!std::ranges::equal(shape, text.substr(0, shape.size()), fits)) return 0;
 
     const auto field = [&](size_t at) { return static_cast<uint32_t>((text[at] - '0') * 10 + text[at + 1] - '0'); };
-    return (field(0) * 60 + field(3)) * 75 + field(6);
+    return (field(0) * seconds_per_minute + field(3)) * frames_per_second + field(6);
 }
 
 int cdimage_parse_cue(SxsiDevice& device, HostPath path) {
