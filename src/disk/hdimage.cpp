@@ -39,7 +39,9 @@ Claim claim_of(const NhdHeader& h) {
 }
 
 Claim claim_of(const VhdHeader& h) {
-    if (h.signature != VhdHeader::expected_signature || h.sector_size < 256 || h.sector_size > 1024) {
+    constexpr uint16_t smallest_sector = 256, largest_sector = 1024;
+    if (h.signature != VhdHeader::expected_signature || h.sector_size < smallest_sector ||
+        h.sector_size > largest_sector) {
         return std::nullopt;
     }
     return ClaimedGeometry{sizeof h, h.cylinders, h.surfaces, h.sectors, h.sector_size, h.total_sectors};
