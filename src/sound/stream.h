@@ -82,6 +82,11 @@ public:
 inline constexpr std::array<uint32_t, 3> sound_output_rates = {11025, 22050, 44100};
 constexpr bool sound_is_output_rate(uint32_t rate) { return std::ranges::count(sound_output_rates, rate) > 0; }
 
+// How often the highest output rate halves to this one. Any rate that is not one of them counts as the lowest.
+constexpr uint32_t sound_rate_halvings(uint32_t rate) {
+    return rate == sound_output_rates[2] ? 0 : rate == sound_output_rates[1] ? 1 : 2;
+}
+
 // Returns 0, or 1 when nothing will be heard. Without a wave output there is still a stream, for the sources that
 // play on; with a rate that is not one of the three, there is none.
 int sound_create(uint32_t rate, uint32_t latency_ms);

@@ -63,7 +63,7 @@ void build_rates(double scale) {
 }  // namespace
 
 void opn_init_tables(uint32_t rate) {
-    const uint32_t halvings = rate == 44100 ? 0 : rate == 22050 ? 1 : 2;
+    const uint32_t halvings = sound_rate_halvings(rate);
     const double scale = reference_rate / (opn_chip_rate >> halvings);
     opn_tables = {};
     opn_tables.rate_shift = 4 + halvings;

@@ -122,7 +122,7 @@ void psg_init_tables(uint32_t rate) {
     constexpr double three_decibels_down = 0.7067537387272779;
     tables = {};
     tables.rate = rate;
-    tables.hold_samples = static_cast<uint8_t>(std::max(2 * (rate / 11025), 1U));
+    tables.hold_samples = static_cast<uint8_t>(std::max(2 * (rate / sound_output_rates[0]), 1U));
     for (int i = 1; i <= top_level; ++i) {
         tables.base[i] = static_cast<int32_t>(3072 * std::pow(three_decibels_down, top_level - i));
     }

@@ -8,7 +8,7 @@ constexpr int steps_per_sample = 4;
 constexpr int octave_shift = 16;  // bit 16 of a phase is the note, bits 17-19 the octaves below
 constexpr int32_t level_unit = 32;
 
-// At 11025 Hz, from the A of 440 Hz upward.
+// At 11025 Hz, the lowest output rate, from the A of 440 Hz upward.
 constexpr uint16_t note_steps[4][16] = {
     {0, 1307, 1385, 1467, 1555, 1647, 1745, 1849, 1959, 2075, 2199, 2330, 2468},
     {0, 2615, 2771, 2935, 3110, 3295, 3491, 3698, 3918, 4151, 4398, 4660, 4937},
@@ -39,7 +39,7 @@ void render_channel(Tone14Channel& channel, const Waveform& waveform, std::span<
 
 void tone14_init(uint32_t rate) {
     tone14_config = {};
-    tone14_config.rate_shift = rate == 44100 ? 2 : rate == 22050 ? 1 : 0;
+    tone14_config.rate_shift = sound_rate_halvings(sound_output_rates[0]) - sound_rate_halvings(rate);
 }
 
 void tone14_set_volumes(std::span<const uint8_t, 6> levels) {
