@@ -19,6 +19,9 @@ inline constexpr uint32_t opn_second_bank = 0x100;
 inline constexpr uint8_t opna_id_register = 0xFF;
 inline constexpr uint8_t opna_id = 1;
 
+// How far a jumper moves a board's ports from their usual place, up or down.
+inline constexpr uint16_t fmboard_port_jump = 0x100;
+
 // The last value written to each register of one bank.
 using OpnRegisterCopy = std::array<uint8_t, 256>;
 
@@ -26,7 +29,7 @@ using OpnRegisterCopy = std::array<uint8_t, 256>;
 struct FmBoardRegisters {
     std::array<uint32_t, 2> address;
     std::array<uint8_t, 2> last_data;
-    uint16_t port_offset;  // 100h when a jumper has moved the ports
+    uint16_t port_offset;  // 0, or fmboard_port_jump when a jumper has moved the ports
     uint8_t status_mask;
     uint8_t channel_count;
     uint8_t extension_on;
@@ -37,7 +40,7 @@ static_assert(sizeof(FmBoardRegisters) == 1040);
 
 inline bool is_valid(const FmBoardRegisters& r) {
     return r.address[0] < 2 * opn_second_bank && r.address[1] < 2 * opn_second_bank &&
-           (r.port_offset == 0 || r.port_offset == 0x100);
+           (r.port_offset == 0 || r.port_offset == fmboard_port_jump);
 }
 
 inline FmBoardRegisters fmboard;

@@ -14,7 +14,6 @@ namespace ovx {
 namespace {
 
 constexpr uint16_t usual_ports = 0x188;
-constexpr uint16_t port_jump = 0x100;
 constexpr uint16_t spark_second_ports = 0x588;
 
 // Of the 26K, the Speak board and the Spark board. Their IRQ jumpers are the timers' own.
@@ -73,7 +72,7 @@ void reset_switched_chip(uint8_t timer_jumpers) {
 
 void apply_26k_jumpers(uint8_t jumpers, const char* rom_name) {
     opn_timer_reset(jumpers & opn_jumper::irq);
-    fmboard.port_offset = jumpers & jumper26::at_188 ? 0 : port_jump;
+    fmboard.port_offset = jumpers & jumper26::at_188 ? 0 : fmboard_port_jump;
     soundrom_select(jumpers & jumper26::rom, rom_name);
 }
 
@@ -157,7 +156,7 @@ void board86_reset() {
     const uint8_t jumpers = settings.board86_jumpers;
     const int irq_index = (jumpers & jumper86::irq_high ? 2 : 0) | (jumpers & jumper86::irq_low ? 1 : 0);
     reset_switched_chip<chip_86>(irq_index << opn_jumper::irq_shift | (jumpers & opn_jumper::option));
-    fmboard.port_offset = jumpers & jumper86::at_188 ? 0 : port_jump;
+    fmboard.port_offset = jumpers & jumper86::at_188 ? 0 : fmboard_port_jump;
     if (jumpers & jumper86::rom_on) soundrom_load(soundrom_usual_address, "86");
 }
 
@@ -172,7 +171,7 @@ void board2686_reset() {
 void board2686_bind() {
     start_chips({&chip_paired_26k, &chip_paired_86});
     pcm86_bind();
-    attach_chip<chip_paired_26k>(usual_ports - port_jump);
+    attach_chip<chip_paired_26k>(usual_ports - fmboard_port_jump);
     attach_chip<chip_paired_86>(usual_ports);
 }
 
