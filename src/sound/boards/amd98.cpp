@@ -149,12 +149,12 @@ void amd98_out_data2(uint16_t, uint8_t value) {
 
 PitChannel& timer() { return pit[PitKind::amd98]; }
 
-void amd98_timer_start(uint16_t count, From from) {
-    event_set(EventId::board_timer, board_timer_clocks(count, ignored_count), amd98_timer_event, from);
+void amd98_timer_start(From from) {
+    event_set(EventId::board_timer, board_timer_clocks(timer().count, ignored_count), amd98_timer_event, from);
 }
 
 void amd98_out_timer_count(uint16_t, uint8_t value) {
-    if (pit_write_count(timer(), value) == 0) amd98_timer_start(timer().count, From::now);
+    if (pit_write_count(timer(), value) == 0) amd98_timer_start(From::now);
 }
 
 void amd98_out_timer_mode(uint16_t, uint8_t value) { pit_write_control(timer(), value); }
@@ -197,7 +197,7 @@ void amd98_bind() {
 
 void amd98_timer_event(EventItem& item) {
     if (!item.fired()) return;
-    if (timer().is_periodic()) amd98_timer_start(timer().count, From::last_due);
+    if (timer().is_periodic()) amd98_timer_start(From::last_due);
     pic_raise_irq(timer_irq);
 }
 
