@@ -61,7 +61,8 @@ bool set_up_msadpcm(WavReader& reader, const Format& format, Image more) {
     const auto extension = load_le<MsAdpcmExtension>(more.data());
     const Image table = more.subspan(sizeof extension);
     const size_t table_size = extension.pair_count * 2 * sizeof(int16_t);
-    if (table_size == 0 || table_size > table.size() || extension.size < 4 + table_size) return false;
+    const size_t declared = sizeof extension - sizeof extension.size + table_size;
+    if (table_size == 0 || table_size > table.size() || extension.size < declared) return false;
 
     reader.decode = wavefile_decode_msadpcm;
     reader.coefficients = table.first(table_size);
