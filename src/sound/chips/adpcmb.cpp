@@ -28,6 +28,7 @@ constexpr uint32_t address_unit = 32;    // of the registers
 constexpr uint32_t plane_size = 0x8000;  // one 1-bit chip
 
 constexpr int32_t max_value = 32767, min_step_size = 127, max_step_size = 24000;
+constexpr int level_shift = 11;  // of a decoded value, scaled by the level
 
 constexpr int phase_shift = 11;
 constexpr int32_t whole = 1 << phase_shift;
@@ -118,7 +119,7 @@ void adpcmb_decode_step(AdpcmbState& s) {
     if (!(s.address & second_code)) check_address(s);
 
     // Half of each sample is carried into the next, as a low-pass filter.
-    const int32_t scaled = s.level * s.value >> 11;
+    const int32_t scaled = s.level * s.value >> level_shift;
     s.previous = std::exchange(s.current, s.half + scaled);
     s.half = scaled >> 1;
 }
@@ -177,7 +178,7 @@ void write_flag_control(AdpcmbState& s, uint8_t value) {
 
 bool is_valid(const AdpcmbState& s) {
     const auto within = [](int32_t value, int32_t limit) { return value >= -limit && value <= limit; };
-    constexpr int32_t max_level = 4096, max_scaled = max_level * max_value >> 11;
+    constexpr int32_t max_level = 4096, max_scaled = max_level * max_value >> level_shift;
     return within(s.level, max_level) && within(s.value, max_value) && s.step_size >= min_step_size &&
            s.step_size <= max_step_size && within(s.phase, whole) && s.step >= min_step && s.step <= max_step &&
            s.inverse_step == whole * whole / s.step && within(s.previous, 2 * max_scaled) &&
