@@ -14,6 +14,7 @@ constexpr uint32_t edges_before_sync = 128;
 constexpr uint16_t lowest_audible_count = 128;
 constexpr uint32_t steps_per_sample = 4;
 constexpr uint32_t half_cycle = 0x8000;
+constexpr int32_t full_level = 1024;  // of a whole sample high, at volume 1
 
 struct {
     uint32_t rate;
@@ -60,7 +61,10 @@ void add(MixFrame& frame, int32_t sample) {
     frame.right += sample;
 }
 
-int32_t edge_sample(EdgeCursor& cursor) { return static_cast<int32_t>(cursor.pass_sample()) * beep_config.volume >> 6; }
+int32_t edge_sample(EdgeCursor& cursor) {
+    const auto high_time = static_cast<int32_t>(cursor.pass_sample());
+    return high_time * beep_config.volume * full_level / static_cast<int32_t>(one_sample);
+}
 
 int32_t tone_sample(BeepState& state) {
     int32_t sum = 0;
@@ -68,7 +72,7 @@ int32_t tone_sample(BeepState& state) {
         sum += state.tone_phase & half_cycle ? 1 : -1;
         state.tone_phase += state.tone_step;
     }
-    return sum * beep_config.volume * 256;
+    return sum * beep_config.volume * full_level / static_cast<int32_t>(steps_per_sample);
 }
 
 void beep_render_edges(const BeepState& state, std::span<MixFrame> mix) {
