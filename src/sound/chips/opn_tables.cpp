@@ -26,7 +26,7 @@ constexpr uint32_t slowest_rate = 4, instant_attack = 62, fastest_rate = 63;
 void build_waves() {
     OpnTables& tables = opn_tables;
     for (uint32_t i = 0; i < tables.sine.size(); ++i) {
-        tables.sine[i] = static_cast<int32_t>(std::sin(i * (2 * std::numbers::pi / 256)) * 16383);
+        tables.sine[i] = static_cast<int32_t>(std::sin(i * (2 * std::numbers::pi / tables.sine.size())) * 16383);
     }
     for (uint32_t i = 0; i < opn_levels; ++i) {
         const double decibels = (opn_levels - i) * 0.75;
