@@ -16,11 +16,11 @@ int32_t clocks_of(uint32_t microseconds) {
 }
 
 void opn_timer_start_a(From from) {
-    event_set(EventId::fm_timer_a, clocks_of(18 * (1024 - opn_timer.value_a)), opn_timer_event_a, from);
+    event_set(EventId::fm_timer_a, clocks_of(18 * (opn_timer_a_counts - opn_timer.value_a)), opn_timer_event_a, from);
 }
 
 void opn_timer_start_b(From from) {
-    event_set(EventId::fm_timer_b, clocks_of(288 * (256 - opn_timer.value_b)), opn_timer_event_b, from);
+    event_set(EventId::fm_timer_b, clocks_of(288 * (opn_timer_b_counts - opn_timer.value_b)), opn_timer_event_b, from);
 }
 
 void run_or_stop(uint8_t timer, EventId id, void (*start)(From)) {

@@ -19,6 +19,9 @@ inline constexpr uint8_t b = 0x26;
 inline constexpr uint8_t control = 0x27;
 }  // namespace opn_timer_reg
 
+// A timer counts up from its value, and expires as it passes the top.
+inline constexpr uint32_t opn_timer_a_counts = 1024, opn_timer_b_counts = 256;
+
 inline constexpr uint8_t opn_timer_flags = 0x03;    // in the status
 inline constexpr uint8_t opn_special_modes = 0xC0;  // in the control register
 
@@ -40,7 +43,9 @@ struct OpnTimerState {
 };
 static_assert(sizeof(OpnTimerState) == 8);
 
-inline bool is_valid(const OpnTimerState& s) { return s.value_a < 1024 && static_cast<uint8_t>(s.irq) < 16; }
+inline bool is_valid(const OpnTimerState& s) {
+    return s.value_a < opn_timer_a_counts && static_cast<uint8_t>(s.irq) < 16;
+}
 
 inline OpnTimerState opn_timer;
 
