@@ -182,6 +182,19 @@ Pattern draw_magnified_row(GdcDrawContext& context, Point at, Point step, uint32
     return pattern;
 }
 
+void gdc_draw_text(uint32_t ead, const GdcFigure& figure, uint16_t pattern, DrawMode mode) {
+    if (figure.type & gdc_figure::slanted) {
+        pattern = make_word(gdc_bit_reverse(high_byte(pattern)), gdc_bit_reverse(low_byte(pattern)));
+    }
+    GdcDrawContext context = gdc_draw_context(ead, gdc_solid_pattern, mode);
+    const auto [along, across] = GdcDirectionSteps[direction_of(figure)];
+    Point row_start = context.start;
+    for (uint32_t line = 0; line < magnification(); ++line, row_start = row_start + across) {
+        pattern = draw_magnified_row(context, row_start, along, character_size(figure.d - 1U), pattern);
+    }
+    gdc_charge_dots(context.dots);
+}
+
 // FIGD and GCHRD differ in their line pattern and in how they draw a character.
 void draw_figures(uint16_t pattern, auto draw_character) {
     const GdcFigure& figure = gdc.slave.figure;
@@ -271,19 +284,6 @@ void gdc_draw_rect(uint32_t ead, const GdcFigure& figure, uint16_t pattern, Draw
     for (const int sign : {1, -1}) {
         corner = draw_run(context, corner, along * sign, figure.d & gdc_count_bits);
         corner = draw_run(context, corner, across * sign, figure.d2 & gdc_count_bits);
-    }
-    gdc_charge_dots(context.dots);
-}
-
-void gdc_draw_text(uint32_t ead, const GdcFigure& figure, uint16_t pattern, DrawMode mode) {
-    if (figure.type & gdc_figure::slanted) {
-        pattern = make_word(gdc_bit_reverse(high_byte(pattern)), gdc_bit_reverse(low_byte(pattern)));
-    }
-    GdcDrawContext context = gdc_draw_context(ead, gdc_solid_pattern, mode);
-    const auto [along, across] = GdcDirectionSteps[direction_of(figure)];
-    Point row_start = context.start;
-    for (uint32_t line = 0; line < magnification(); ++line, row_start = row_start + across) {
-        pattern = draw_magnified_row(context, row_start, along, character_size(figure.d - 1U), pattern);
     }
     gdc_charge_dots(context.dots);
 }

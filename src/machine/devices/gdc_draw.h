@@ -40,7 +40,6 @@ GdcFigure gdc_vector_params(int x1, int y1, int x2, int y2);
 void gdc_draw_line(uint32_t ead, const GdcFigure& figure, uint16_t pattern, DrawMode mode);
 void gdc_draw_arc(uint32_t ead, const GdcFigure& figure, uint16_t pattern, DrawMode mode);
 void gdc_draw_rect(uint32_t ead, const GdcFigure& figure, uint16_t pattern, DrawMode mode);
-void gdc_draw_text(uint32_t ead, const GdcFigure& figure, uint16_t pattern, DrawMode mode);
 void gdc_draw_gchr(uint32_t ead, const GdcFigure& figure, std::span<const uint8_t, 8> rows, DrawMode mode);
 
 // The commands FIGD, GCHRD and WDAT, with the slave's parameters.
