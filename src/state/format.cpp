@@ -54,6 +54,20 @@ bool finish_written_section(StateFile& state) {
            hostfile_write_at(state.file, state.section_offset, bytes_of(state.section));
 }
 
+int statefile_end_section(StateFile& state) {
+    const bool writing = state.phase == Phase::writing;
+    if (!writing && state.phase != Phase::reading) return fail_unless(state.phase != Phase::broken);
+    if (writing && !finish_written_section(state)) return break_off(state);
+
+    // A forged size must not lead back to an earlier section.
+    const uint32_t size = state.section.size;
+    const int64_t next = int64_t{state.section_offset} + int64_t{sizeof(SectionHeader)} + size + padding_after(size);
+    if (next > INT32_MAX || (writing && hostfile_seek(state.file, next) != next)) return break_off(state);
+    state.section_offset = static_cast<uint32_t>(next);
+    state.phase = writing ? Phase::between_writes : Phase::between_reads;
+    return state_result::ok;
+}
+
 }  // namespace
 
 std::optional<StateFile> statefile_create(const char* path) {
@@ -116,20 +130,6 @@ int statefile_read(StateFile& state, std::span<uint8_t> buffer) {
     const uint32_t offset = state.section_offset + uint32_t{sizeof(SectionHeader)} + state.position;
     state.position += static_cast<uint32_t>(buffer.size());
     return fail_unless(buffer.empty() || read_at(state, offset, buffer));
-}
-
-int statefile_end_section(StateFile& state) {
-    const bool writing = state.phase == Phase::writing;
-    if (!writing && state.phase != Phase::reading) return fail_unless(state.phase != Phase::broken);
-    if (writing && !finish_written_section(state)) return break_off(state);
-
-    // A forged size must not lead back to an earlier section.
-    const uint32_t size = state.section.size;
-    const int64_t next = int64_t{state.section_offset} + int64_t{sizeof(SectionHeader)} + size + padding_after(size);
-    if (next > INT32_MAX || (writing && hostfile_seek(state.file, next) != next)) return break_off(state);
-    state.section_offset = static_cast<uint32_t>(next);
-    state.phase = writing ? Phase::between_writes : Phase::between_reads;
-    return state_result::ok;
 }
 
 void statefile_add_message(StateFile& state, const char* line) {

@@ -73,8 +73,6 @@ int statefile_write(StateFile& state, std::span<const uint8_t> bytes);
 int statefile_begin_read_section(StateFile& state);
 int statefile_read(StateFile& state, std::span<uint8_t> buffer);
 
-int statefile_end_section(StateFile& state);
-
 void statefile_add_message(StateFile& state, const char* line);
 
 // Reads a record of the machine. One that is not safe to run fails, and leaves the machine's as it was.
