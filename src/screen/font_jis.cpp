@@ -1,11 +1,15 @@
 #include "screen/font_jis.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "screen/font_parts.h"
 
 namespace ovx {
 namespace {
+
+using CodePair = std::pair<uint16_t, uint16_t>;
 
 // clang-format off
 constexpr CodeRange characters[] = {
@@ -29,19 +33,20 @@ constexpr CodePair exchanged[] = {
 };
 // clang-format on
 
-}  // namespace
-
-bool font_is_valid_cell(uint16_t code) {
-    return font_range::cells.contains(code & 0xFF) &&
-           std::ranges::any_of(characters, [code](CodeRange range) { return range.contains(code); });
-}
-
+// The code's partner in either column, or else the code itself.
 uint16_t font_swap_code(uint16_t code, std::span<const CodePair> pairs) {
     for (const auto& [one, other] : pairs) {
         if (code == one) return other;
         if (code == other) return one;
     }
     return code;
+}
+
+}  // namespace
+
+bool font_is_valid_cell(uint16_t code) {
+    return font_range::cells.contains(code & 0xFF) &&
+           std::ranges::any_of(characters, [code](CodeRange range) { return range.contains(code); });
 }
 
 uint16_t font_revised_code(uint16_t code) { return font_swap_code(font_swap_code(code, moved_to_last_row), exchanged); }
