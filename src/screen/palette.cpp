@@ -1,6 +1,7 @@
 #include "screen/palette.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "machine/devices/gdc_palette.h"
@@ -42,6 +43,18 @@ std::array<uint32_t, 15> LcdGradient;
 
 // The step of the gradient for each analog colour, which is indexed as GRBh.
 std::array<uint8_t, 4096> LcdLevel;
+
+// Even steps between two colours.
+void palette_make_gradient(std::span<uint32_t> colours, uint32_t from, uint32_t to) {
+    if (colours.size() < 2) return;
+    const auto last = static_cast<uint32_t>(colours.size() - 1);
+    for (uint32_t i = 0; i <= last; ++i) {
+        const auto mix = [&](int shift) {
+            return (low_byte(from >> shift) * (last - i) + low_byte(to >> shift) * i) / last;
+        };
+        colours[i] = rgb(mix(16), mix(8), mix(0));
+    }
+}
 
 bool is_lcd() { return settings.lcd_mode & lcd_mode::on; }
 
@@ -148,17 +161,6 @@ void palette_build_lcd_levels() {
     const auto third = [](uint32_t level) { return (level % 16 >= 4) + (level % 16 >= 11); };
     for (uint32_t grb = 0; grb < LcdLevel.size(); ++grb) {
         LcdLevel[grb] = steps[third(grb >> 8)][third(grb >> 4)][third(grb)];
-    }
-}
-
-void palette_make_gradient(std::span<uint32_t> colours, uint32_t from, uint32_t to) {
-    if (colours.size() < 2) return;
-    const auto last = static_cast<uint32_t>(colours.size() - 1);
-    for (uint32_t i = 0; i <= last; ++i) {
-        const auto mix = [&](int shift) {
-            return (low_byte(from >> shift) * (last - i) + low_byte(to >> shift) * i) / last;
-        };
-        colours[i] = rgb(mix(16), mix(8), mix(0));
     }
 }
 

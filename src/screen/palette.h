@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 #include "machine/devices/gdc.h"
 
@@ -33,9 +32,6 @@ inline constexpr uint8_t reversed = 0x02;
 void palette_init();
 void palette_init_lcd();
 void palette_build_lcd_levels();
-
-// Even steps between two colours of the form 00RRGGBBh.
-void palette_make_gradient(std::span<uint32_t> colours, uint32_t from, uint32_t to);
 
 // Makes the graphics colours anew, and the text colours if asked, and marks every line for drawing.
 void palette_update(bool with_text);
