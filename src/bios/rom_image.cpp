@@ -65,6 +65,14 @@ void hide_plug_and_play() {
     }
 }
 
+// Makes the even bytes of the area add up to zero, and the odd bytes too, by changing the two at an even offset.
+void bios_fix_checksum(std::span<uint8_t> area, uint32_t fix_offset) {
+    std::array<uint8_t, 2> sums{};
+    for (size_t i = 0; i < area.size(); ++i) sums[i % 2] += area[i];
+    area[fix_offset] -= sums[0];
+    area[fix_offset + 1] -= sums[1];
+}
+
 void place_built_in_rom() {
     place(Rom::basic, rom_basic);
     if (!config.is_epson()) {
@@ -108,13 +116,6 @@ void build_second_bank() {
 }
 
 }  // namespace
-
-void bios_fix_checksum(std::span<uint8_t> area, uint32_t fix_offset) {
-    std::array<uint8_t, 2> sums{};
-    for (size_t i = 0; i < area.size(); ++i) sums[i % 2] += area[i];
-    area[fix_offset] -= sums[0];
-    area[fix_offset + 1] -= sums[1];
-}
 
 void bios_build_rom() {
     if (pccore_read_rom("bios.rom", guest_bytes(address::rom, address::rom_size))) {

@@ -53,7 +53,4 @@ void bios_build_rom();
 // After a state load, which may have changed the model. Only the EPSON model's second bank is in the file.
 void bios_resume();
 
-// Makes the even bytes of the area add up to zero, and the odd bytes too, by changing the two at an even offset.
-void bios_fix_checksum(std::span<uint8_t> area, uint32_t fix_offset);
-
 }  // namespace ovx
