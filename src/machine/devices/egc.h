@@ -21,7 +21,12 @@ struct EgcRegisters {
     uint16_t shift;   // bits 0-3: source bit offset; 4-7: destination bit offset; 12: descending
     uint16_t length;  // bits in a block, less one
 
+    static constexpr uint32_t longest_block = 4096;
+
     bool descends() const { return shift & 0x1000; }
+    uint8_t source_offset() const { return shift & 0x0F; }
+    uint8_t destination_offset() const { return shift >> 4 & 0x0F; }
+    uint32_t block_bits() const { return (length & (longest_block - 1)) + 1; }
     uint32_t read_plane() const { return select >> 8 & 3; }
 };
 
@@ -77,7 +82,7 @@ static_assert(sizeof(EgcState) == 636);
 static_assert(offsetof(EgcState, in_position) == 60 && offsetof(EgcState, buffer) == 92);
 
 inline bool is_valid(const EgcState& e) {
-    return e.shift_mode <= EgcShiftMode::down_left && e.bits_left <= 4096 && e.bits_held <= 32 &&
+    return e.shift_mode <= EgcShiftMode::down_left && e.bits_left <= EgcRegisters::longest_block && e.bits_held <= 32 &&
            e.in_position <= EgcState::last_position && e.out_position <= EgcState::last_position &&
            e.source_skip < 16 && e.destination_skip < 16 && e.up_shift <= 8 && e.down_shift <= 8;
 }

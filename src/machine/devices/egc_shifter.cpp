@@ -172,11 +172,11 @@ void shift_in_word(PlaneBits data) {
 void egc_shift_setup() {
     const EgcRegisters& registers = egc.registers;
     const bool descending = registers.descends();
-    egc.bits_left = (registers.length & 0x0FFFU) + 1;
+    egc.bits_left = registers.block_bits();
     egc.bits_held = 0;
     egc.in_position = egc.out_position = descending ? descending_start : 0;
-    egc.source_skip = registers.shift & 0x0F;
-    egc.destination_skip = registers.shift >> 4 & 0x0F;
+    egc.source_skip = registers.source_offset();
+    egc.destination_skip = registers.destination_offset();
 
     const int leftwards = egc.source_skip % 8 - egc.destination_skip % 8;
     if (leftwards == 0) {
