@@ -37,6 +37,7 @@ struct SxsiTypes {
         return result;
     }
 };
+static_assert(sizeof(SxsiTypes) == 12);
 
 bool is_valid(const SxsiTypes& saved) { return std::ranges::max(saved.types) <= SxsiDeviceType::cdrom; }
 

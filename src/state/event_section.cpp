@@ -59,6 +59,7 @@ constexpr EventTags tags[] = {
 struct SavedCounts {
     uint32_t ready, fired;
 };
+static_assert(sizeof(SavedCounts) == 8);
 
 struct SavedEvent {
     uint32_t event_tag;
@@ -66,6 +67,7 @@ struct SavedEvent {
     uint32_t flags;
     uint32_t proc_tag;
 };
+static_assert(sizeof(SavedEvent) == 16);
 
 // Beyond the slowest serial clock, and clear of overflow.
 constexpr int32_t latest_due_clock = 0x60000000;

@@ -12,6 +12,7 @@ struct SavedCounts {
     uint32_t size = sizeof(SavedCounts);
     uint32_t files, folder_entries;
 };
+static_assert(sizeof(SavedCounts) == 12);
 
 struct SavedFile {
     int32_t handle;  // means nothing in a file

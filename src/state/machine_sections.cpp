@@ -52,6 +52,7 @@ struct UserCharacters {
         return &font_memory[font_offset::kanji(font_row::first_user_defined, index % codes) + half];
     }
 };
+static_assert(sizeof(UserCharacters) == 8192);
 
 }  // namespace
 
