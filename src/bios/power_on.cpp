@@ -30,7 +30,9 @@ struct PortWrite {
     uint8_t value;
 };
 
-constexpr std::array<uint16_t, 4> dma_bank = {0x27, 0x21, 0x23, 0x25};
+// By channel. The bank registers are wired in the order 1, 2, 3, 0.
+constexpr std::array<uint16_t, 4> dma_bank = {dma_port::banks + 6, dma_port::banks, dma_port::banks + 2,
+                                              dma_port::banks + 4};
 
 // clang-format off
 constexpr PortWrite initial_ports[] = {
