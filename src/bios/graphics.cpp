@@ -105,7 +105,7 @@ void bios_gdc_start_figure(uint32_t ead, uint8_t figure_type, DrawMode mode) {
     gdc.slave.set_ead(ead);
     gdc.slave.figure.type = figure_type;
     gdc_clear_draw_params(gdc.slave);
-    gdc.slave.data_mode = (gdc.slave.data_mode & ~graphics_flag::draw_mode) | mode_bits;
+    gdc.slave.data_mode = (gdc.slave.data_mode & ~draw_mode_bits) | mode_bits;
     work::graphics_flags = (work::graphics_flags & ~graphics_flag::draw_mode) | mode_bits;
 }
 

@@ -16,7 +16,8 @@ namespace ovx {
 enum class DrawMode : uint8_t { replace, complement, clear, set };
 
 // The mode in the low bits of a data command.
-constexpr DrawMode draw_mode_of(uint8_t bits) { return static_cast<DrawMode>(bits & 3); }
+inline constexpr uint8_t draw_mode_bits = 0x03;
+constexpr DrawMode draw_mode_of(uint8_t bits) { return static_cast<DrawMode>(bits & draw_mode_bits); }
 
 inline constexpr uint32_t gdc_words_per_line = 40;
 inline constexpr uint16_t gdc_solid_pattern = 0xFFFF;
