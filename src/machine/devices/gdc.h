@@ -78,6 +78,10 @@ inline constexpr uint8_t rectangle = 0x40;
 inline constexpr uint8_t slanted = 0x80;
 }  // namespace gdc_figure
 
+// The transfer type in bits 3-4 of WDAT and RDAT.
+enum class GdcTransfer : uint8_t { word, none, low_byte, high_byte };
+constexpr GdcTransfer gdc_transfer_of(uint8_t command) { return static_cast<GdcTransfer>(command >> 3 & 3); }
+
 inline constexpr uint32_t gdc_count_bits = 0x3FFF;  // of a figure's counts, and of a word address
 
 // FIGS: the figure to draw. What the five counts mean depends on its type.

@@ -37,8 +37,10 @@ constexpr uint8_t csrr = 0xE0;
 constexpr bool moves_data(uint8_t value) { return (value & 0x60) == 0x20; }
 constexpr bool is_wdat(uint8_t value) { return (value & 0xE4) == 0x20; }
 
-// By transfer type: word, none, low byte, high byte.
-constexpr uint8_t data_bytes(uint8_t value) { return std::array<uint8_t, 4>{2, 0, 1, 1}[value >> 3 & 3]; }
+// By `GdcTransfer`.
+constexpr uint8_t data_bytes(uint8_t value) {
+    return std::array<uint8_t, 4>{2, 0, 1, 1}[static_cast<size_t>(gdc_transfer_of(value))];
+}
 }  // namespace command
 
 constexpr uint16_t fifo_command = 0x100;

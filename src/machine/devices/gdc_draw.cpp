@@ -315,13 +315,14 @@ void gdc_draw_gchrd() {
 }
 
 void gdc_write_data() {
-    // By transfer type: word, none, low byte, high byte.
+    // By `GdcTransfer`.
     constexpr std::array<uint16_t, 4> transferred_bits = {0xFFFF, 0, 0x00FF, 0xFF00};
     const GdcChip& chip = gdc.slave;
-    const uint16_t transferred = transferred_bits[chip.command >> 3 & 3];
-    if (transferred == 0) return;
+    const GdcTransfer transfer = gdc_transfer_of(chip.command);
+    if (transfer == GdcTransfer::none) return;
 
-    const uint16_t data = make_word(chip.data[0], chip.data[transferred == 0xFFFF ? 1 : 0]);
+    const uint16_t transferred = transferred_bits[static_cast<size_t>(transfer)];
+    const uint16_t data = make_word(chip.data[0], chip.data[transfer == GdcTransfer::word ? 1 : 0]);
     const uint32_t words = chip.figure.dc + 1U;
     uint8_t* plane = &guest_memory[plane_of(chip.ead()) + display.access_bank * address::second_bank];
     for (uint32_t i = 0; i < words; ++i) {
