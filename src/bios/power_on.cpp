@@ -186,7 +186,6 @@ void bios_power_on() {
 
 void bios_reinitialise() {
     initialise_memory();
-    bios_init_vectors();
     bios_init_crt_mode();
     reset_fm_timers();
 }
