@@ -20,6 +20,7 @@ constexpr uint32_t part_mask = 0x000F00, part_program = 0x401001, part_rhythm = 
 }  // namespace gs
 
 constexpr std::array<uint8_t, 2> gm_system{0x7F, 0x09};  // every device, General MIDI
+constexpr size_t gm_system_on_size = 6;                  // with F0h, 7Eh, the sub-ID 01h and F7h
 
 template <class Action>
 void for_sounding_voices(SynthEngine& engine, const SynthChannel& channel, Action act) {
@@ -273,7 +274,8 @@ void synth_short_message(SynthEngine& engine, uint32_t message) {
 }
 
 void synth_long_message(SynthEngine& engine, std::span<const uint8_t> message) {
-    if (message.size() >= 6 && message[1] == midi::exclusive_id::universal && continues_with(message, gm_system)) {
+    if (message.size() >= gm_system_on_size && message[1] == midi::exclusive_id::universal &&
+        continues_with(message, gm_system)) {
         synth_reset(engine);
     } else if (message.size() > gs::data_at + gs::trailer_size && message[1] == midi::exclusive_id::roland &&
                continues_with(message, gs::data_set)) {
