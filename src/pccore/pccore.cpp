@@ -52,6 +52,28 @@ void load_memory_switches() {
     }
 }
 
+void reset_processor() {
+    event_clear();
+    cpu_reset();
+    mem_set_extended_size(uint32_t{config.extended_memory_mb} << 20);
+    cpu.type = config.is_set(dip::v30) ? cpu_type::v30 : cpu_type::i80286;
+    if (config.is_epson()) cpu.machine_word = 0xFFFF;
+}
+
+void reset_streams_and_drives() {
+    sound_update_clock();
+    beep_update_clock();
+    sound_reset();
+    fddsound_bind();
+    fdd_reset();
+}
+
+void reset_boards() {
+    ioport_reset_devices();
+    mpu98_reset_list();
+    fmboard_reset(config.sound_board);
+}
+
 }  // namespace
 
 void pccore_init() {
@@ -90,20 +112,9 @@ void pccore_term() {
 }
 
 void pccore_reset_hardware() {
-    event_clear();
-    cpu_reset();
-    mem_set_extended_size(uint32_t{config.extended_memory_mb} << 20);
-    cpu.type = config.is_set(dip::v30) ? cpu_type::v30 : cpu_type::i80286;
-    if (config.is_epson()) cpu.machine_word = 0xFFFF;
-
-    sound_update_clock();
-    beep_update_clock();
-    sound_reset();
-    fddsound_bind();
-    fdd_reset();
-    ioport_reset_devices();
-    mpu98_reset_list();
-    fmboard_reset(config.sound_board);
+    reset_processor();
+    reset_streams_and_drives();
+    reset_boards();
 }
 
 void pccore_bind_hardware() {
@@ -125,10 +136,12 @@ void pccore_reset() {
     load_memory_switches();
     pccore_config();
     if (!config.is_set(dip::sasi)) sxsi_set_type(third_sasi_device, SxsiDeviceType::none);
-    diskmedia_open_hdd_images();
-    bios_clear_text_vram(' ', white_text);
     rhythm_retry_missing_files();
-    pccore_reset_hardware();
+    reset_processor();
+    diskmedia_open_hdd_images();
+    reset_streams_and_drives();
+    bios_clear_text_vram(' ', white_text);
+    reset_boards();
     pccore_bind_hardware();
 
     fddsound_reset();
