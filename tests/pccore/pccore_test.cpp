@@ -1,7 +1,10 @@
 #include "pccore/pccore.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "common/sjis.h"
 #include "machine/devices/gdc.h"
 #include "machine/devices/pic.h"
 #include "machine/frame.h"
@@ -42,6 +45,57 @@ TEST(FrameLoop, AVsyncInterruptThatIsNotTakenWaitsForTheNextBlanking) {
     cpu.flags |= flag::interrupt;
     machine.run_frames(1);
     EXPECT_EQ(cpu.cs(), 0x2000);
+}
+
+TEST(FrameLoop, ChangesTheWaitsAndTheSyncStatusAtBlanking) {
+    struct Seen {
+        uint8_t text, graphics, grcg, vsync;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    const EventProc look = [](EventItem& item) {
+        if (!item.fired()) return;
+        seen.push_back({cpu.text_wait, cpu.vram_wait, cpu.grcg_wait, gdc.vsync});
+        const int32_t to_mid_blank = (gdc.timing.display_clocks + gdc.timing.blank_clocks) / 2;
+        if (seen.size() == 1) event_set(EventId::sasi, to_mid_blank, item.proc, From::last_due);
+    };
+
+    EmulatorSettings chosen;
+    chosen.vram_waits = {.text{1, 2}, .graphics{3, 4}, .grcg{5, 6}};
+    TestMachine machine(chosen);
+    machine.load(halt);
+    machine.run_frames(1);
+    event_set(EventId::sasi, gdc.timing.display_clocks / 2, look, From::now);
+    machine.run_frames(1);
+
+    // Halfway through the display period, and halfway through blanking.
+    EXPECT_EQ(seen, (std::vector<Seen>{{1, 3, 5, 0}, {2, 4, 6, gdc_status::vsync}}));
+}
+
+TEST(Reset, BuildsTheProcessorThatTheSwitchesAndTheModelChoose) {
+    const struct {
+        const char* model;
+        uint8_t dip3;
+        uint8_t type;
+        uint16_t machine_word;
+        uint32_t extended_bytes;
+    } cases[] = {
+        {"VX", 0x7B, cpu_type::i80286, 0x0000, 3 << 20},
+        {"VM", 0xFB, cpu_type::v30, 0x0000, 0},  // switch 3-8 selects the V30, which has no memory above 1 MB
+        {"EPSON", 0x7B, cpu_type::i80286, 0xFFFF, 3 << 20},
+    };
+    for (const auto& c : cases) {
+        EmulatorSettings chosen;
+        sjis_copy(chosen.model, c.model);
+        chosen.dip_switches[2] = c.dip3;
+        chosen.extended_memory_mb = 3;
+        TestMachine machine(chosen);
+
+        EXPECT_EQ(cpu.type, c.type) << c.model;
+        EXPECT_EQ(cpu.machine_word, c.machine_word) << c.model;
+        EXPECT_EQ(cpu.extended_size, c.extended_bytes) << c.model;
+    }
 }
 
 TEST(Reset, OnTheGuestsRequestClearsMemoryButKeepsItsMemorySwitches) {
