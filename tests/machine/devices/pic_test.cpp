@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/devices/gdc.h"
 #include "machine/devices/pit.h"
 #include "support/headless/test_machine.h"
 
@@ -72,6 +73,18 @@ TEST_F(InterruptController, RotatesPrioritiesAndHonoursTheSpecialMask) {
     EXPECT_EQ(take(), nothing);
     ioport_out8(pic_port::master_command, 0x6A);
     EXPECT_EQ(take(), 0x09);
+}
+
+TEST_F(InterruptController, AVsyncDuringTheServiceOfTheLastOneIsKeptForTheNextBlanking) {
+    open_all();
+    pic_raise_irq(Irq::vsync);
+    EXPECT_EQ(take(), 0x0A);
+
+    gdc.vsync_irq_armed = 0;
+    pic_raise_irq(Irq::vsync);
+    ioport_out8(pic_port::master_command, pic_end_of_interrupt);
+    EXPECT_EQ(take(), nothing);
+    EXPECT_EQ(gdc.vsync_irq_armed, 1);
 }
 
 TEST_F(InterruptController, TakesNewVectorsFromItsInitialisationWords) {
