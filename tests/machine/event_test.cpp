@@ -92,5 +92,21 @@ TEST_F(Scheduler, AKeptItemIsCalledAgainUnfired) {
     EXPECT_EQ(fired, (std::vector<bool>{true, false}));
 }
 
+// The item is still in the fired list when it falls due again.
+TEST_F(Scheduler, AKeptItemArmedAgainIsCalledOnceWhenItFallsDue) {
+    static int calls_made;
+    calls_made = 0;
+    const EventProc keep_the_first_time = [](EventItem& item) {
+        if (++calls_made == 1) item.flags |= event_flag::keep;
+    };
+    event_set(EventId::mouse, 0, keep_the_first_time, From::now);
+    run_slice();
+    event_set(EventId::mouse, 0, keep_the_first_time, From::now);
+    run_slice();
+    run_slice();
+
+    EXPECT_EQ(calls_made, 2);
+}
+
 }  // namespace
 }  // namespace ovx
