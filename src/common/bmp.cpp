@@ -7,16 +7,16 @@ namespace {
 
 uint32_t palette_capacity(uint32_t bits_per_pixel) { return bits_per_pixel <= 8 ? 1U << bits_per_pixel : 0; }
 
+uint32_t bmp_image_size(const BmpInfoHeader& header) {
+    const auto height = static_cast<uint32_t>(header.height);
+    return (header.height < 0 ? 0 - height : height) * bmp_row_stride(header);
+}
+
 }  // namespace
 
 uint32_t bmp_row_stride(const BmpInfoHeader& header) {
     const uint64_t bits = uint64_t{static_cast<uint32_t>(header.width)} * header.bits_per_pixel;
     return static_cast<uint32_t>((bits + 31) / 32 * 4);
-}
-
-uint32_t bmp_image_size(const BmpInfoHeader& header) {
-    const auto height = static_cast<uint32_t>(header.height);
-    return (header.height < 0 ? 0 - height : height) * bmp_row_stride(header);
 }
 
 uint32_t bmp_build_info_header(BmpInfoHeader& header, const BmpImageInfo& image) {

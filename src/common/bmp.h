@@ -41,7 +41,6 @@ struct BmpImageInfo {
 };
 
 uint32_t bmp_row_stride(const BmpInfoHeader& header);
-uint32_t bmp_image_size(const BmpInfoHeader& header);
 
 // Returns the size of the image.
 uint32_t bmp_build_info_header(BmpInfoHeader& header, const BmpImageInfo& image);

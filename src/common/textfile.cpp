@@ -46,6 +46,15 @@ int take(TextFile& text) {
     return text.buffer[text.index++];
 }
 
+int textfile_write_bytes(TextFile& text, std::span<const uint8_t> bytes) {
+    if (enter_mode(text, Mode::writing) != 0) return 1;
+    for (const uint8_t byte : bytes) {
+        text.buffer[text.index++] = byte;
+        if (text.index == text.buffer.size() && textfile_flush(text) != 0) return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int textfile_signature_length(std::span<const uint8_t> first_bytes) {
@@ -98,15 +107,6 @@ int textfile_read_line(TextFile& text, std::span<char> line) {
     }
     if (byte == '\r' && peek(text) == '\n') take(text);
     if (!line.empty()) line[length] = '\0';
-    return 0;
-}
-
-int textfile_write_bytes(TextFile& text, std::span<const uint8_t> bytes) {
-    if (enter_mode(text, Mode::writing) != 0) return 1;
-    for (const uint8_t byte : bytes) {
-        text.buffer[text.index++] = byte;
-        if (text.index == text.buffer.size() && textfile_flush(text) != 0) return 1;
-    }
     return 0;
 }
 

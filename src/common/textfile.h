@@ -41,7 +41,6 @@ int textfile_read_line(TextFile& text, std::span<char> line);
 
 // 0, or 1 when the file did not take everything.
 int textfile_write(TextFile& text, std::string_view string);
-int textfile_write_bytes(TextFile& text, std::span<const uint8_t> bytes);
 int textfile_write_units16(TextFile& text, std::u16string_view units);
 
 // Makes `contents` the file's text, by way of a temporary file: on failure (1) the old file is still whole.
