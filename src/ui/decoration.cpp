@@ -23,6 +23,12 @@ void draw_title_icon(Surface& surface, const Rect& title_bar, IconId id) {
     }
 }
 
+void surface_draw_glyph_button(Surface& surface, const Rect& rect, const RleImage& mask, bool pressed) {
+    surface_draw_panel(surface, rect, UiColour::button_face,
+                       pressed ? frame_style::pressed_glyph_button : frame_style::raised);
+    surface_draw_rle_mask(surface, mask, top_left(shrunk(rect, frame_width)) + pressed_shift(pressed), UiColour::text);
+}
+
 }  // namespace
 
 Rect title_icon_rect(const Rect& title_bar) {
@@ -39,12 +45,6 @@ void surface_draw_title_bar(Surface& surface, const Rect& rect, IconId icon, con
     }
     const int y = rect.top + (rect.height() - ui_metrics().font_size) / 2;
     surface_draw_text(surface, overlay.font, text, rgb_of(UiColour::white), {x, y}, rect);
-}
-
-void surface_draw_glyph_button(Surface& surface, const Rect& rect, const RleImage& mask, bool pressed) {
-    surface_draw_panel(surface, rect, UiColour::button_face,
-                       pressed ? frame_style::pressed_glyph_button : frame_style::raised);
-    surface_draw_rle_mask(surface, mask, top_left(shrunk(rect, frame_width)) + pressed_shift(pressed), UiColour::text);
 }
 
 void surface_draw_minimize_button(Surface& surface, const Rect& rect, bool pressed) {

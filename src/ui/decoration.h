@@ -14,7 +14,6 @@ Rect title_icon_rect(const Rect& title_bar);
 
 void surface_draw_title_bar(Surface& surface, const Rect& rect, IconId icon, const char* text);
 
-void surface_draw_glyph_button(Surface& surface, const Rect& rect, const RleImage& mask, bool pressed);
 void surface_draw_minimize_button(Surface& surface, const Rect& rect, bool pressed);
 void surface_draw_close_button(Surface& surface, const Rect& rect, bool pressed);
 

@@ -79,17 +79,17 @@ uint8_t key_in_row(const KeyRow& row, int x) {
     return softkbd_no_key;
 }
 
+void softkbd_load_image() {
+    softkbd.file = lzbmp_unpack(keyboard_picture);
+    if (scrdraw_parse_bmp4(softkbd.picture, softkbd.file) != 0) softkbd_free();
+    softkbd.changes |= softkbd_change::picture;
+}
+
 }  // namespace
 
 void softkbd_init() {
     softkbd = {};
     softkbd_load_image();
-}
-
-void softkbd_load_image() {
-    softkbd.file = lzbmp_unpack(keyboard_picture);
-    if (scrdraw_parse_bmp4(softkbd.picture, softkbd.file) != 0) softkbd_free();
-    softkbd.changes |= softkbd_change::picture;
 }
 
 void softkbd_free() { softkbd.file = std::vector<uint8_t>(); }

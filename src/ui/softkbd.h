@@ -17,7 +17,6 @@ inline constexpr uint8_t picture = 0x02;
 }  // namespace softkbd_change
 
 void softkbd_init();
-void softkbd_load_image();
 void softkbd_free();
 
 // 0, or 1 without a picture.

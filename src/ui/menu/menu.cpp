@@ -63,6 +63,13 @@ void show_change(const MenuItem& item) {
     }
 }
 
+void menu_set_item_flags(uint16_t id, uint16_t value, uint16_t mask) {
+    MenuItem* item = find_item(id);
+    if (!item || !((item->flags ^ value) & mask)) return;
+    item->flags = (value & mask) | (item->flags & ~mask);
+    show_change(*item);
+}
+
 }  // namespace
 
 void menu_create(std::span<const MenuTemplate> templates, MenuCallback callback, IconId icon, const char* title) {
@@ -117,13 +124,6 @@ bool menu_item_state(ItemCommand command, uint16_t id, bool state) {
         case ItemCommand::get_checked: return item->has(menu_flag::checked);
     }
     return false;
-}
-
-void menu_set_item_flags(uint16_t id, uint16_t value, uint16_t mask) {
-    MenuItem* item = find_item(id);
-    if (!item || !((item->flags ^ value) & mask)) return;
-    item->flags = (value & mask) | (item->flags & ~mask);
-    show_change(*item);
 }
 
 void menu_set_item_text(uint16_t id, const char* text) {

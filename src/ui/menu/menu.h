@@ -68,7 +68,6 @@ enum class ItemCommand : uint8_t { set_hidden, get_hidden, set_enabled, get_enab
 
 // Returns the state as it was before; false when no item has the id.
 bool menu_item_state(ItemCommand command, uint16_t id, bool state = false);
-void menu_set_item_flags(uint16_t id, uint16_t value, uint16_t mask);
 void menu_set_item_text(uint16_t id, const char* text);
 
 }  // namespace ovx

@@ -19,6 +19,18 @@ bool has_added_alpha(Surface& surface) { return surface.alpha != after_header(su
 
 Alpha alpha_of(const Surface& surface) { return surface.alpha ? Alpha::with : Alpha::without; }
 
+// A clipped rectangle as painters walk it. It has no rows when it is empty.
+struct SurfaceSpan {
+    int offset;  // of its first pixel
+    int width, rows;
+};
+
+SurfaceSpan surface_rect_span(const Surface& surface, const Rect& rect) {
+    const Rect area = surface_clip_rect(surface, rect);
+    if (area.empty()) return {};
+    return {surface.offset_of(top_left(area)), area.width(), area.height()};
+}
+
 // Calls paint(offset of the first pixel, width) for each row.
 template <class Painter>
 void for_each_row(const Surface& surface, const Rect& rect, Painter paint) {
@@ -109,12 +121,6 @@ ScopedSurface surface_duplicate(const Surface& source) {
 int surface_add_alpha(Surface& surface) {
     if (!surface.alpha) surface.alpha = static_cast<uint8_t*>(std::calloc(surface.pixel_count, 1));
     return surface.alpha ? 0 : 1;
-}
-
-SurfaceSpan surface_rect_span(const Surface& surface, const Rect& rect) {
-    const Rect area = surface_clip_rect(surface, rect);
-    if (area.empty()) return {};
-    return {surface.offset_of(top_left(area)), area.width(), area.height()};
 }
 
 void surface_clear(Surface& surface, const Rect& rect) {

@@ -52,14 +52,6 @@ inline Rect surface_intersect_placed(const Surface& surface, const Rect& other) 
     return intersection(surface_get_rect(surface), other);
 }
 
-// A clipped rectangle as painters walk it. It has no rows when it is empty.
-struct SurfaceSpan {
-    int offset;  // of its first pixel
-    int width, rows;
-};
-
-SurfaceSpan surface_rect_span(const Surface& surface, const Rect& rect);
-
 // Colours are 00RRGGBBh; an 8-bit surface takes the low byte.
 void surface_clear(Surface& surface, const Rect& rect);
 void surface_fill(Surface& surface, const Rect& rect, uint32_t colour);
