@@ -114,6 +114,18 @@ void halve_picture(const PictureTarget& target) {
     }
 }
 
+// A PaletteConverter.
+void hostdisplay_bgrx_to_565(std::span<uint16_t> values, std::span<const BmpPaletteEntry> colours, int bits_per_pixel) {
+    if (bits_per_pixel != 16) return;
+    std::ranges::transform(colours, values.begin(), [](BmpPaletteEntry c) {
+        return hostdisplay_rgb_to_565(c.red << 16 | c.green << 8 | c.blue);
+    });
+}
+
+void hostdisplay_draw_picture(std::span<const uint8_t> bmp_file, const PictureTarget& target) {
+    scrdraw_bmp4(target, bmp_file, hostdisplay_bgrx_to_565, picture_align::centre | picture_align::middle);
+}
+
 // A larger picture or a closed menu may have left pixels around the picture.
 void draw_surroundings(const PictureTarget& area) {
     rect_subtract(picture_rect(), area.bounds(), [&](const Rect& rect) { scrdraw_fill_rect(area, rect, black); });
@@ -124,6 +136,12 @@ void draw_surroundings(const PictureTarget& area) {
 
 void set_picture_size(Size size) {
     if (std::exchange(hostdisplay.picture, size) != size) hostdisplay_request_keyboard_redraw();
+}
+
+// To the area and to the surface. 0, or 1 after a message box when nothing is left.
+int hostdisplay_clip(Rect& rect, const Surface& surface) {
+    rect = surface_clip_rect(surface, intersection(rect, rect_at({0, 0}, hostdisplay.layout.area)));
+    return rect.empty() ? fail(u"calc ?? ...") : 0;
 }
 
 // Visits the pixels of a rectangle on the screen, each with its index in the overlay and in the base copy.
@@ -140,13 +158,15 @@ void for_overlay_pixels(Rect rect, Visitor visit) {
     }
 }
 
-}  // namespace
-
-// ---- Opening and closing
-
-void hostdisplay_set_default_size() {
-    hostdisplay = {};
-    hostdisplay.picture = largest_picture;
+// Shows the base copy wherever the overlay is clear.
+void hostdisplay_compose_overlay() {
+    if (!overlay.surface || !hostdisplay.base_copy) return;
+    const bool whole_area = std::exchange(hostdisplay.redraw_keyboard, false);
+    const uint8_t* mask = overlay.surface->alpha;
+    const uint16_t* base = hostdisplay.base_copy->pixels16();
+    for_overlay_pixels(whole_area ? hostdisplay.base_copy->bounds() : picture_rect(), [=](uint16_t& pixel, int index) {
+        if (mask[index] == overlay_mask::emulated) pixel = base[index];
+    });
 }
 
 void hostdisplay_query_framebuffer(FramebufferInfo& info) {
@@ -164,6 +184,15 @@ void hostdisplay_query_framebuffer(FramebufferInfo& info) {
     const uint32_t format = raw.wFormat == FORMAT_565 ? kfDirect565 : (raw.wFormat == FORMAT_555 ? kfDirect555 : 0);
     auto* pixels = static_cast<uint8_t*>(raw.pFramePointer);
     info = {pixels, raw.cxPixels, raw.cyPixels, raw.cxStride, raw.cyStride, raw.wBPP, format};
+}
+
+}  // namespace
+
+// ---- Opening and closing
+
+void hostdisplay_set_default_size() {
+    hostdisplay = {};
+    hostdisplay.picture = largest_picture;
 }
 
 int hostdisplay_open(HWND window, Size area) {
@@ -231,17 +260,6 @@ void hostdisplay_clear(bool with_background_picture) {
     if (with_background_picture) hostdisplay_draw_picture(lzbmp_unpack(background_picture), drawing.area());
 }
 
-void hostdisplay_draw_picture(std::span<const uint8_t> bmp_file, const PictureTarget& target) {
-    scrdraw_bmp4(target, bmp_file, hostdisplay_bgrx_to_565, picture_align::centre | picture_align::middle);
-}
-
-void hostdisplay_bgrx_to_565(std::span<uint16_t> values, std::span<const BmpPaletteEntry> colours, int bits_per_pixel) {
-    if (bits_per_pixel != 16) return;
-    std::ranges::transform(colours, values.begin(), [](BmpPaletteEntry c) {
-        return hostdisplay_rgb_to_565(c.red << 16 | c.green << 8 | c.blue);
-    });
-}
-
 // ---- For the renderer
 
 void hostdisplay_set_width(int width) { set_picture_size({width, hostdisplay.picture.height}); }
@@ -303,21 +321,6 @@ void hostdisplay_overlay_show(const Rect& rect) {
             mask = overlay_mask::emulated;
         }
     });
-}
-
-void hostdisplay_compose_overlay() {
-    if (!overlay.surface || !hostdisplay.base_copy) return;
-    const bool whole_area = std::exchange(hostdisplay.redraw_keyboard, false);
-    const uint8_t* mask = overlay.surface->alpha;
-    const uint16_t* base = hostdisplay.base_copy->pixels16();
-    for_overlay_pixels(whole_area ? hostdisplay.base_copy->bounds() : picture_rect(), [=](uint16_t& pixel, int index) {
-        if (mask[index] == overlay_mask::emulated) pixel = base[index];
-    });
-}
-
-int hostdisplay_clip(Rect& rect, const Surface& surface) {
-    rect = surface_clip_rect(surface, intersection(rect, rect_at({0, 0}, hostdisplay.layout.area)));
-    return rect.empty() ? fail(u"calc ?? ...") : 0;
 }
 
 // ---- Input

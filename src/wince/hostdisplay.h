@@ -44,22 +44,10 @@ void hostdisplay_set_default_size();
 int hostdisplay_open(HWND window, Size area);
 void hostdisplay_close();
 
-void hostdisplay_query_framebuffer(FramebufferInfo& info);
-
 // Returns the previous `display_state`.
 uint8_t hostdisplay_set_active(bool active);
 
 void hostdisplay_clear(bool with_background_picture);
-void hostdisplay_draw_picture(std::span<const uint8_t> bmp_file, const PictureTarget& target);
-
-// A PaletteConverter.
-void hostdisplay_bgrx_to_565(std::span<uint16_t> values, std::span<const BmpPaletteEntry> colours, int bits_per_pixel);
-
-// Shows the base copy wherever the overlay is clear.
-void hostdisplay_compose_overlay();
-
-// To the area and to the surface. 0, or 1 after a message box when nothing is left.
-int hostdisplay_clip(Rect& rect, const Surface& surface);
 
 // ---- Input
 
