@@ -1,6 +1,7 @@
 #include "wince/pacing.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/clock.h"
 #include "ui/platform_settings.h"
@@ -23,6 +24,20 @@ struct PacingState {
 PacingState pacing;
 
 using FrameRunner = void (*)(bool draw);
+
+// Ends the group when that many periods have passed, and otherwise waits a little for them.
+void winmain_frame_wait(uint32_t periods) {
+    uint32_t overslept = 0;
+    if (timing_get_count() < periods) {
+        Sleep(timing_ms_until(periods, longest_sleep_ms));
+        const uint32_t passed = timing_get_count();
+        if (passed < periods) return;
+        overslept = passed - periods;
+    }
+    // A busy system wakes the program late. That is a lag like any other, or the machine would run slow.
+    timing_set_count(overslept < largest_group ? overslept : 0);
+    pacing.frames = 0;
+}
 
 void step_unpaced(FrameRunner run_frame, uint32_t skip) {
     run_frame(pacing.frames == 0);
@@ -76,19 +91,6 @@ void pacing_step(FrameRunner run_frame) {
     } else {
         step_automatic(run_frame);
     }
-}
-
-void winmain_frame_wait(uint32_t periods) {
-    uint32_t overslept = 0;
-    if (timing_get_count() < periods) {
-        Sleep(timing_ms_until(periods, longest_sleep_ms));
-        const uint32_t passed = timing_get_count();
-        if (passed < periods) return;
-        overslept = passed - periods;
-    }
-    // A busy system wakes the program late. That is a lag like any other, or the machine would run slow.
-    timing_set_count(overslept < largest_group ? overslept : 0);
-    pacing.frames = 0;
 }
 
 }  // namespace ovx

@@ -4,16 +4,11 @@
 // grows while the host falls behind and shrinks again when it catches up.
 #pragma once
 
-#include <cstdint>
-
 namespace ovx {
 
 void pacing_init();
 
 // Runs one frame, or waits a little for the next to be due.
 void pacing_step(void (*run_frame)(bool draw));
-
-// Ends the group when that many periods have passed, and otherwise waits a little for them.
-void winmain_frame_wait(uint32_t periods);
 
 }  // namespace ovx
