@@ -145,6 +145,10 @@ bool message_waits() {
     return PeekMessageW(&message, PM_NOREMOVE);
 }
 
+void winmain_pump_messages() {
+    while (winmain_running && message_waits()) handle_message();
+}
+
 }  // namespace
 
 int winmain_run(const ScreenProfile& profile) {
@@ -209,10 +213,6 @@ void winmain_stop() {
 
 void winmain_set_running() { winmain_running = true; }
 void winmain_request_quit() { winmain_running = false; }
-
-void winmain_pump_messages() {
-    while (winmain_running && message_waits()) handle_message();
-}
 
 bool winmain_wait_ms(uint32_t ms) {
     const DWORD start = GetTickCount();

@@ -32,7 +32,6 @@ void winmain_step();
 void winmain_stop();
 
 void winmain_set_running();
-void winmain_pump_messages();
 
 // Returns when the user has brought the window back.
 void winmain_minimize_and_wait();
