@@ -12,6 +12,16 @@ namespace {
 
 constexpr uint32_t all_entry_fields = 15;  // size, attributes, date and time
 
+// A seek passes its origin to the system as it is, and the system's failure back.
+static_assert(static_cast<DWORD>(Seek::from_start) == FILE_BEGIN &&
+              static_cast<DWORD>(Seek::from_current) == FILE_CURRENT &&
+              static_cast<DWORD>(Seek::from_end) == FILE_END && seek_failed == INVALID_SET_FILE_POINTER);
+
+// Attributes pass as they are too, cut to the width of ours.
+static_assert(file_attribute::read_only == FILE_ATTRIBUTE_READONLY &&
+              file_attribute::folder == FILE_ATTRIBUTE_DIRECTORY && file_attribute::archive == FILE_ATTRIBUTE_ARCHIVE &&
+              file_attribute::missing == static_cast<uint16_t>(INVALID_FILE_ATTRIBUTES));
+
 // A path for the operating system. One that is too long becomes the empty path: cut, it would name another file.
 class WidePath {
 public:
