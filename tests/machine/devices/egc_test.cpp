@@ -105,6 +105,49 @@ TEST_F(Egc, BlockCopyEqualsBitByBitCopy) {
     }
 }
 
+// A copy routine takes a byte where a word does not fit, at either end of the block, and words in between.
+TEST_F(Egc, BlockCopyMayMixBytesAndWords) {
+    ioport_out16(egc_port::operation, 0x08F0);
+    Bytes noise(stretch);
+    for (const bool descending : {false, true}) {
+        for (int shift = 0; shift < 256; ++shift) {
+            const int source_skip = shift % 16, destination_skip = shift / 16;
+            if (source_skip > destination_skip || destination_skip > 7) continue;
+            for (const int length : {9, 17, 40, 333}) {
+                for (const int odd : {0, 1}) {
+                    const int from = source_byte + odd, to = 1280 + odd, bytes = (destination_skip + length + 7) / 8;
+                    std::ranges::generate(noise, [&] { return low_byte(random()); });
+                    std::ranges::copy(noise, vram_plane(0, 0));
+                    const auto pixel = [&](int first, int n) {
+                        return descending ? (first + bytes) * 8 - 1 - n : first * 8 + n;
+                    };
+                    for (int n = 0; n < length; ++n) {
+                        const int a = pixel(from, source_skip + n), b = pixel(to, destination_skip + n);
+                        set_bits(noise[b / 8], 0x80 >> b % 8, noise[a / 8] & 0x80 >> a % 8);
+                    }
+
+                    ioport_out16(egc_port::shift, shift | descending << 12);
+                    ioport_out16(egc_port::length, length - 1);
+                    for (int done = 0; done < bytes;) {
+                        const int at = descending ? bytes - 1 - done : done;
+                        const bool word_fits = done + 1 < bytes && (from + at) % 2 == (descending ? 1 : 0);
+                        if (word_fits) {
+                            const int low = descending ? at - 1 : at;
+                            mem_write16(address::plane_b + to + low, mem_read16(address::plane_b + from + low));
+                        } else {
+                            mem_write8(address::plane_b + to + at, mem_read8(address::plane_b + from + at));
+                        }
+                        done += word_fits ? 2 : 1;
+                    }
+                    ASSERT_TRUE(std::equal(noise.begin(), noise.end(), vram_plane(0, 0)))
+                        << (descending ? "descending" : "ascending") << ", shift " << shift << ", length " << length
+                        << (odd ? ", odd start" : ", even start");
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Egc, ByteAccessesNeverGetPastADestinationOffsetOfMoreThanAByte) {
     ioport_out16(egc_port::operation, 0x0CF0);
     for (const uint16_t shift : {0x0090, 0x00C0, 0x10F3}) {
