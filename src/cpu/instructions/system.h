@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "cpu/bus.h"
 #include "cpu/forms.h"
 
 namespace ovx::x86 {
@@ -14,10 +15,17 @@ struct Esc : Instruction<Byte, 2> {
     static void execute(Core&, auto, ModRm) {}
 };
 
-// The CPU stays on the HLT, and sleeps through one slice after another until an interrupt moves it on.
+// The time of a HLT on the 80286.
+inline constexpr int32_t halt_clocks = 2;
+
+// The CPU stays on the HLT, and sleeps through one slice after another until an interrupt moves it on. A working DMA
+// channel moves a byte after every instruction, so while one works the CPU wakes after each HLT's own time: a
+// program that waits with HLT for the end of a transfer would otherwise get one byte a slice.
 inline void hlt(Core& core) {
+    const bool dma_working = dmac_is_working();
+    if (dma_working) core.spend(halt_clocks);
     core.leave_for(core.ip() - 1);
-    core.skip_to_remaining_clocks(-1);
+    if (!dma_working) core.skip_to_remaining_clocks(-1);
 }
 
 void run_bios_trap(uint32_t linear);

@@ -53,6 +53,18 @@ TEST(Dmac, MovesOneByteMoreThanItsCountAndCarriesIntoTheBank) {
     }
 }
 
+// A program often waits with HLT for the interrupt that ends a transfer.
+TEST(Dmac, MovesBytesWhileTheProcessorIsHalted) {
+    TestMachine machine;
+    machine.load(Bytes{0xF4, 0xEB, 0xFD});
+    std::ranges::fill(guest_bytes(0x20000, 0x401), 1);
+    start_channel_2(0x04, 0x20000, 0x3FF);
+    machine.run_frames(1);
+    EXPECT_EQ(ioport_in8(0x11), 0x04);
+    EXPECT_EQ(std::ranges::count(guest_bytes(0x20000, 0x401), 0), 0x400);
+    EXPECT_EQ(guest_memory[0x20400], 1);
+}
+
 TEST(Dmac, WorksOnlyWhileUnmaskedAndAttached) {
     const TestMachine machine;
     start_channel_2(0x00, 0, 100);
