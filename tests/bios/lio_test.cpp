@@ -207,6 +207,15 @@ TEST_F(Lio, PutsAMonochromeImageByEachOperation) {
     }
 }
 
+// Each row holds a part for every plane; on one plane, only that plane's parts are drawn.
+TEST_F(Lio, PutsTheOwnPlaneOfAColourImageOnOnePlane) {
+    poke(image, words({8, 2}, {0x01, 0xF0, 0x02, 0x04, 0x0F, 0x08}));
+    ASSERT_EQ(call(SCREEN, {1, same, 1, same}), ok);
+    ASSERT_EQ(call(PUT, words({0, 0, image_offset, segment, 10, 0, 0})), ok);
+    EXPECT_EQ((Bytes{vram_plane(0, 1)[0], vram_plane(0, 1)[80]}), (Bytes{0xF0, 0x0F}));
+    EXPECT_EQ(picture(0, 0, 8, 2), (Picture{"2222....", "....2222"}));
+}
+
 TEST_F(Lio, PutsCharactersFromTheFontAndFromItsOwnGlyphs) {
     const struct {
         uint16_t code;

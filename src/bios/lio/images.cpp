@@ -93,14 +93,18 @@ LioResult put_image(LioCall& call, LioPoint at, ImageSource image, PutStyle styl
     if (width == 0) return ok;
 
     const uint32_t shift = at.x % 8, screen_bytes = (shift + width + 7) / 8, row_bytes = image.size.row_bytes();
+    // A row of a colour image has a part for every plane, of which a single plane takes only its own.
+    const uint32_t first_part = image.has_planes ? 0 : canvas.first_plane;
+    const uint32_t end_part = image.has_planes ? call.plane_count() : canvas.end_plane;
     RowBuffer row{};
     for (int y = at.y; y < at.y + height; ++y) {
         const uint32_t offset = canvas.offset_of(at.x, y);
-        for (uint32_t plane = canvas.first_plane; plane < canvas.end_plane; ++plane) {
-            if (image.has_planes || plane == canvas.first_plane) {
+        for (uint32_t plane = first_part; plane < end_part; ++plane) {
+            if (image.has_planes || plane == first_part) {
                 mem_read_block_seg(image.segment, image.rows, std::span(row).first(row_bytes));
                 image.rows += row_bytes;
             }
+            if (plane < canvas.first_plane || plane >= canvas.end_plane) continue;
             const uint8_t ink = style.foreground >> plane & 1 ? 0xFF : 0;
             const uint8_t paper = style.background >> plane & 1 ? 0xFF : 0;
             put_row({vram_plane(canvas.bank, plane) + offset, screen_bytes}, row, shift, width, style.operation, ink,
