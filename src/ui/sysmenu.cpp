@@ -65,6 +65,9 @@ constexpr std::array sound_boards{
 
 constexpr std::array<uint8_t, 4> extended_memory_sizes{0, 1, 3, 7};
 
+// Every start is upright: the saved layout is only the one chosen last, and the menu checks the one on the screen.
+uint8_t layout_in_force;
+
 struct Choice {
     uint16_t first_id;
     int count;
@@ -109,10 +112,11 @@ constexpr Choice choices[] = {
      [](int i) { return settings.extended_memory_mb == extended_memory_sizes[i]; },
      [](int i) { settings.extended_memory_mb = extended_memory_sizes[i]; }},
 
-    {command_id::layout, 4, changed::view, [](int i) { return platform_settings.screen_layout == i; },
+    {command_id::layout, 4, changed::view, [](int i) { return layout_in_force == i; },
      [](int i) {
          platform_settings.screen_layout = i;
-         hostdisplay_set_layout(i);
+         hostdisplay_set_layout(i);  // a layout that does not fit is refused, and the last one restored
+         layout_in_force = platform_settings.screen_layout;
      }},
 };
 
@@ -165,6 +169,7 @@ void switch_device_off() {
 
 int sysmenu_create() {
     if (overlay_init() != 0) return 1;
+    layout_in_force = 0;
     iconcache_register(IconId::program, &builtin_icons.program);
     menu_create(sysmenu_tree, sysmenu_command, IconId::program, "Orvalendrimatic");
 

@@ -61,6 +61,28 @@ TEST(SystemMenu, ItemsChangeTheirSettingsAndAreCheckedAfterwards) {
     EXPECT_FALSE(winmain_running);
 }
 
+// Every start is upright, whichever layout was chosen last.
+TEST(SystemMenu, ChecksTheLayoutInForce) {
+    ProgramSetup setup;
+    setup.platform.screen_layout = 1;
+    const TestProgram program(qvga_profile, setup);
+    const auto checked = [](const char* item) {
+        choose({"Scr2"});
+        const bool is_checked = shown_item(item).item->has(menu_flag::checked);
+        overlay_close();
+        return is_checked;
+    };
+    EXPECT_TRUE(checked("320x240  0\x81\x4B"));
+    EXPECT_FALSE(checked("320x240 180\x81\x4B\x94\xBD\x93\x5D"));
+
+    choose({"Scr2", "320x240 "});
+    EXPECT_TRUE(checked("320x240 "));
+    TestProgram::when_modal([] { TestProgram::type(VK_RETURN); });
+    choose({"Scr2", "240x320 90\x81\x4B\x8F\x63"});  // refused: the compact screen is too small
+    EXPECT_TRUE(checked("320x240 "));
+    EXPECT_EQ(platform_settings.screen_layout, 2);
+}
+
 TEST(Configure, StoresOnlyWhatDiffersOnOk) {
     ProgramSetup setup;
     setup.machine.model = {"vm"};
