@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bios/hostdrv/hostdrv.h"
 #include "common/sjis.h"
 #include "disk/diskmedia.h"
 #include "disk/fdd.h"
@@ -335,6 +336,37 @@ TEST(StateLoad, ReopensHostFilesOnlyAsTheSettingsAllow) {
         dos.regs.cx = 3;
         EXPECT_EQ(dos.call(0x08), 30) << path;
     }
+}
+
+TEST(StateLoad, HostDriveGoesOnWithItsSearchAndItsFilesInFolders) {
+    TestMachine machine;
+    const TempFolder& folder = machine.folder();
+    for (const char* name : {"root/one", "root/two", "root/three"}) folder.write(name, "");
+    folder.write("root/表示/deep.txt", "deep");  // the first trail byte is that of '\'
+    sjis_copy(settings.hostdrv_root, folder.path("root").c_str());
+    settings.hostdrv_access = 3;
+
+    DosRedirector dos(machine, 5);
+    dos.command("open_hostdrv");
+    ASSERT_EQ(dos.open("\\\x95\x5C\x8E\xA6\\DEEP.TXT", 0), 0);
+    dos.set_path("\\????????.???", "???????????");
+    mem_write8(DosRedirector::sda + dos.at.attribute, 0x10);
+    ASSERT_EQ(dos.call(0x1B), 0);  // "."
+    ASSERT_EQ(dos.call(0x1C), 0);  // ".."
+    ASSERT_EQ(dos.call(0x1C), 0);
+    const ParsedState saved = save(folder);
+    std::string rest;
+    while (dos.call(0x1C) == 0) rest += DosRedirector::text_at(DosRedirector::sda + dos.at.found, 11) + "|";
+    ASSERT_EQ(std::ranges::count(rest, '|'), 3);
+
+    hostdrv_reset();
+    ASSERT_EQ(load(folder, saved), 0);
+    std::string resumed;
+    while (dos.call(0x1C) == 0) resumed += DosRedirector::text_at(DosRedirector::sda + dos.at.found, 11) + "|";
+    EXPECT_EQ(resumed, rest);
+    dos.regs.cx = 10;
+    ASSERT_EQ(dos.call(0x08), 0);
+    EXPECT_EQ(DosRedirector::text_at(DosRedirector::transfer, dos.regs.cx), "deep");
 }
 
 }  // namespace
