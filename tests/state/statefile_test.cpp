@@ -52,7 +52,7 @@ std::pair<int, std::string> check(const std::string& path) {
 
 // Not compared: the scheduler's slice, the renderer's marks, the image's date, and the phase of a tone that nobody
 // hears.
-std::string sections_that_differ(ParsedState one, ParsedState other) {
+std::string sections_that_differ(const ParsedState& one, ParsedState other) {
     std::string tags = one.sections.size() == other.sections.size() ? "" : "their number ";
     for (const auto& [tag, version, payload] : one.sections) {
         const bool may_differ = tag == "CPU286" || tag == "GDC2" || tag == "FDD" || tag == "BEEP";
