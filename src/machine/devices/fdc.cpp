@@ -101,9 +101,16 @@ void take_transfer_parameters() {
     set_result(0);
 }
 
-// Only the terminal count ends a transfer normally. Without it, the command runs into the end of the track.
+// Only the terminal count ends a transfer normally. Without it, the command runs into the end of the track, or with
+// the multi-track bit, of the cylinder: from the last record of the first side it goes on with the first of the second.
 bool advance_record() {
     if (fdc.id.r++ != fdc.eot) return true;
+    if (fdc.mt && fdc.head == 0) {
+        fdc.head = 1;
+        fdc.id.h ^= 1;
+        fdc.id.r = 1;
+        return true;
+    }
     fail(fdc_result::end_of_cylinder);
     return false;
 }

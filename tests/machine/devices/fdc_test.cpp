@@ -77,6 +77,24 @@ TEST_F(Fdc, TransfersEndWithTheResultOfTheirCause) {
     }
 }
 
+// A program reads or writes a whole cylinder with one command.
+TEST_F(Fdc, MultiTrackTransferGoesOnWithTheSecondSide) {
+    driver.start_dma_to_memory(4 * 1024);
+    EXPECT_EQ(driver.command({0xC6, 0, 0, 0, 7, 3, 8, 0x1B, 0xFF}), (Bytes{4, 0, 0, 0, 1, 3, 3}));
+    Bytes expected = sectors(0, 0, 7, 2);
+    std::ranges::copy(sectors(0, 1, 1, 2), std::back_inserter(expected));
+    EXPECT_EQ(FloppyDriver::received(4 * 1024), expected);
+
+    driver.start_dma_to_memory(3 * 1024);
+    EXPECT_EQ(driver.command({0xC6, 4, 0, 1, 8, 3, 8, 0x1B, 0xFF}), (Bytes{0x44, 0x80, 0, 0, 1, 9, 3}));
+
+    const Bytes data = disk_pattern(2 * 1024, 5);
+    driver.start_dma_from_memory(data);
+    EXPECT_EQ(driver.command({0xC5, 0, 0, 0, 8, 3, 8, 0x1B, 0xFF}), (Bytes{4, 0, 0, 0, 1, 1, 3}));
+    EXPECT_EQ(driver.read_at({0, 0, 8, 3}, 1024), Bytes(data.begin(), data.begin() + 1024));
+    EXPECT_EQ(driver.read_at({0, 1, 1, 3}, 1024), Bytes(data.begin() + 1024, data.end()));
+}
+
 TEST_F(Fdc, SeeksReportThroughTheInterruptOfTheActiveInterface) {
     EXPECT_EQ(driver.command({0x08}), Bytes{0x80});
     EXPECT_EQ(driver.seek(7), (Bytes{0x20, 7}));
