@@ -102,9 +102,11 @@ int fdi_check_id(FloppyDrive& drive) {
     return 0;
 }
 
+// No ID passes the head at another density than the disk's, nor beyond its last cylinder.
 int fdi_read_id(FloppyDrive& drive) {
     const FloppyGeometry& geometry = drive.geometry;
-    if (fdc.mf == fdc_recording::fm || geometry.is_144 != fdc.is_144() || fdc.read_id_index >= geometry.sectors) {
+    if (fdc.mf == fdc_recording::fm || !has_cylinder(geometry, fdc.cylinder()) ||
+        fdc.read_id_index >= geometry.sectors) {
         return fdd_fail(floppy_status::no_track);
     }
     fdc.id = {fdc.cylinder(), fdc.head, ++fdc.read_id_index, geometry.size_code};

@@ -158,7 +158,13 @@ TEST(Floppy, ChoosesTheFormatByRequestExtensionAndSize) {
 TEST(Floppy, UniformImageGivesEachIdOnceAndTakesAFormatWithoutChanging) {
     const TestMachine machine;
     insert(machine.folder().write("a.fdi", fdi_image({})));
+
+    // None at another density, nor beyond the last cylinder.
+    EXPECT_EQ(FloppyDriver(0, false).command({0x4A, 0})[1], 0x01);
     const FloppyDriver driver;
+    driver.seek(77);
+    EXPECT_EQ(driver.command({0x4A, 0})[1], 0x01);
+
     driver.seek(2);
     for (uint8_t r = 1; r <= 8; ++r) EXPECT_EQ(driver.command({0x4A, 4}), (Bytes{4, 0, 0, 2, 1, r, 3}));
     EXPECT_EQ(driver.command({0x4A, 4})[1], 0x01);
