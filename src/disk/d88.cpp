@@ -100,8 +100,10 @@ int d88_read_id(FloppyDrive& drive) {
     const D88Track* track = load_track_at(drive, fdc.cylinder());
     if (!track) return fdd_fail(floppy_status::no_track);
 
+    // An index left by a longer track names no sector of this one, and the head is then at its start.
     const std::span<const D88Sector> sectors = track->sectors();
-    for (size_t i = fdc.read_id_index; i < sectors.size() && d88_check_sector_mode(drive, sectors[i]); ++i) {
+    const size_t first = fdc.read_id_index < sectors.size() ? fdc.read_id_index : 0;
+    for (size_t i = first; i < sectors.size() && d88_check_sector_mode(drive, sectors[i]); ++i) {
         fdc.id = sectors[i].header.id;
         fdc.read_id_index = static_cast<uint8_t>((i + 1) % sectors.size());
         if (recording_matches(sectors[i])) return fdd_succeed();

@@ -72,6 +72,15 @@ TEST_F(D88, KeepsEachSectorsOwnIdSizeRecordingAndStatus) {
     EXPECT_EQ(file(), d88_file(tracks));
 }
 
+// The sector that passes the head next is one of the track under it, whatever track came before.
+TEST_F(D88, ReadIdOnATrackWithFewerSectorsGivesItsFirst) {
+    tracks[2].resize(2);
+    insert(d88_file(tracks));
+    for (const uint8_t r : {1, 2, 3}) EXPECT_EQ(driver.command({0x4A, 0})[5], r);
+    driver.seek(1);
+    for (const uint8_t r : {1, 2, 1}) EXPECT_EQ(driver.command({0x4A, 0}), (Bytes{0, 0, 0, 1, 0, r, 1}));
+}
+
 TEST_F(D88, TwoDImageLiesOnTheEvenCylinders) {
     tracks = d88_tracks(disk_pattern(floppy_320k.size()), floppy_320k);
     insert(d88_file(tracks, floppy_320k.d88_media));
