@@ -112,6 +112,7 @@ int fdd_check_id() { return dispatch(fdi_check_id, d88_check_id); }
 int fdd_read_id() { return dispatch(fdi_read_id, d88_read_id); }
 int fdd_read_sector() { return dispatch(fdi_read_sector, d88_read_sector); }
 int fdd_write_sector() { return dispatch(fdi_write_sector, d88_write_sector); }
+bool fdd_data_error() { return fdd_media_status == floppy_status::data_crc_error; }
 
 int fdd_seek() {
     const int result = dispatch(fdi_seek, d88_seek);

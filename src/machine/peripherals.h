@@ -19,6 +19,9 @@ int fdd_read_id();
 int fdd_read_sector();  // into `fdc.buffer`, with its size in `fdc.data_left`
 int fdd_write_sector();
 
+// Whether the sector last read was recorded with a bad data CRC, which the image keeps as that sector's status.
+bool fdd_data_error();
+
 // A track is stored with its `fdc.sc`th sector, or with those given so far when the format is ended early. On an image
 // with a fixed layout, the format is over as soon as it has begun, and has changed nothing.
 int fdd_format_begin();

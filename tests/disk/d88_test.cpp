@@ -58,8 +58,14 @@ TEST_F(D88, KeepsEachSectorsOwnIdSizeRecordingAndStatus) {
     EXPECT_EQ(driver.command({0x46, 0, 9, 1, 0xF7, 1, 0xF7, 0, 0})[0], 0);
     EXPECT_EQ(driver.received(256), padded);
     EXPECT_EQ(driver.read_at({0, 0, 1, 0}, 128), Bytes());
-    EXPECT_EQ(driver.read_at({0, 0, 2, 0}, 128), Bytes(128, 3));
-    EXPECT_EQ(fdd_media_status, floppy_status::data_crc_error);
+
+    // A sector recorded with a bad CRC gives its data, and then the error, whether the transfer ends there or not.
+    for (const uint32_t dma_bytes : {128, 256}) {
+        driver.start_dma_to_memory(dma_bytes);
+        EXPECT_EQ(driver.command({0x46, 0, 0, 0, 2, 0, 2, 0, 0xFF}), (Bytes{0x40, 0x20, 0x20, 0, 0, 2, 0}));
+        EXPECT_EQ(driver.received(128), Bytes(128, 3));
+        EXPECT_EQ(fdd_media_status, floppy_status::data_crc_error);
+    }
 
     // READ ID goes round the track, past the FM sector.
     for (const uint8_t r : {0xF7, 2, 0xF7}) EXPECT_EQ(driver.command({0x4A, 0})[5], r);

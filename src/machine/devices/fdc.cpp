@@ -122,13 +122,20 @@ void send_sector() {
     start_execution(FdcPhase::sending, fdc.data_left);
 }
 
+// The chip checks the CRC once the whole sector has passed, and stops at a bad one with that sector's ID.
+bool stop_at_data_error() {
+    if (!fdd_data_error()) return false;
+    fail(fdc_result::data_error | fdc_result::data_field_error);
+    return true;
+}
+
 void fdc_cmd_read_data() {
     if (fdc.phase == FdcPhase::parameters) {
         take_transfer_parameters();
         send_sector();
     } else if (fdc.phase != FdcPhase::sector_sent) {
         fdc_idle();
-    } else if (advance_record()) {
+    } else if (!stop_at_data_error() && advance_record()) {
         send_sector();
     }
 }
@@ -136,6 +143,7 @@ void fdc_cmd_read_data() {
 // After a whole sector, the result names the one that would have come next.
 void end_read_at_terminal_count() {
     if (fdc.data_left == 0) {
+        if (stop_at_data_error()) return;
         ++fdc.id.r;
         if (fdc.mt && fdd_check_id() != 0) {
             fdc.id.c += fdc.head;

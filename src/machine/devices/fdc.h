@@ -47,7 +47,9 @@ inline constexpr uint32_t ready_changed = 0xC0;
 inline constexpr uint32_t missing_address_mark = 0x0100;
 inline constexpr uint32_t not_writable = 0x0200;
 inline constexpr uint32_t no_data = 0x0400;
+inline constexpr uint32_t data_error = 0x2000;
 inline constexpr uint32_t end_of_cylinder = 0x8000;
+inline constexpr uint32_t data_field_error = 0x200000;
 }  // namespace fdc_result
 
 // Port BEh.
