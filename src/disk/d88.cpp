@@ -59,6 +59,8 @@ struct FoundSector {
     bool found = false;
     FloppyMediaStatus status;
     std::span<uint8_t> data{};
+    D88Track* track = nullptr;
+    D88Sector* sector = nullptr;  // of that track
 };
 
 FoundSector d88_find_sector(FloppyDrive& drive, Recording recording) {
@@ -70,7 +72,14 @@ FoundSector d88_find_sector(FloppyDrive& drive, Recording recording) {
         return {.status = floppy_status::no_sector};
     }
     const uint32_t size = std::min<uint32_t>(sector->header.data_size, sector_bytes(fdc.id.n));
-    return {true, sector->header.status, std::span(track->bytes).subspan(sector->data_offset, size)};
+    D88Sector& cached = track->sector_slots[sector - track->sectors().data()];
+    return {true, sector->header.status, std::span(track->bytes).subspan(sector->data_offset, size), track, &cached};
+}
+
+// A sector written anew has a good CRC, whatever the disk that was copied had there.
+void clear_status(D88Track& track, D88Sector& sector) {
+    sector.header.status = floppy_status::ok;
+    track.bytes[sector.data_offset - sizeof sector.header + offsetof(D88SectorHeader, status)] = floppy_status::ok;
 }
 
 }  // namespace
@@ -129,6 +138,7 @@ int d88_write_sector(FloppyDrive& drive) {
     if (drive.is_protected || d88_prepare_write() != 0) return fdd_fail(floppy_status::not_writable);
 
     std::ranges::copy(fdc.sector().first(sector.data.size()), sector.data.begin());
+    clear_status(*sector.track, *sector.sector);
     return fdd_succeed();
 }
 

@@ -74,6 +74,13 @@ TEST_F(D88, KeepsEachSectorsOwnIdSizeRecordingAndStatus) {
     driver.start_dma_from_memory(Bytes(256, 4));
     EXPECT_EQ(driver.command({0x45, 0, 9, 1, 0xF7, 1, 0xF7, 0, 0})[0], 0);
     tracks[0][0].data = Bytes(100, 4);
+
+    // Data written anew has a good CRC.
+    driver.start_dma_from_memory(Bytes(128, 5));
+    EXPECT_EQ(driver.command({0x45, 0, 0, 0, 2, 0, 2, 0, 0xFF})[0], 0);
+    std::fill_n(tracks[0][2].data.begin(), 128, 5);
+    tracks[0][2].status = 0;
+    EXPECT_EQ(driver.read_at({0, 0, 2, 0}, 128), Bytes(128, 5));
     fdd_flush();
     EXPECT_EQ(file(), d88_file(tracks));
 }
