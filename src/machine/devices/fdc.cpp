@@ -207,8 +207,10 @@ void fdc_cmd_format_track() {
     }
 }
 
+// A drive without a disk is not ready, which a program tells apart from a disk that it cannot read.
 void fdc_cmd_read_id() {
     select_unit();
+    if (!fdc_check_drive(false)) return;
     if (fdd_read_id() != 0) return fail(fdc_result::missing_address_mark);
     fdc_end_normal();
 }
