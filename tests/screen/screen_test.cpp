@@ -93,6 +93,16 @@ TEST(TextScreen, ShowsCharactersWithTheirAttributes) {
     }
 }
 
+// A character cut by the end of its row does not take the first cell of the next.
+TEST(TextScreen, EndsEachRowWithItsOwnCells) {
+    const TestMachine machine;
+    start_text();
+    put_cell(79, 0x2110, red);
+    put_cell(80, 'A', blue);
+    draw_screen();
+    EXPECT_EQ(across(632, 15, 8) + across(0, 31, 8), "R.......BB.....B");
+}
+
 TEST(TextScreen, ShapesAndScrollsItsRows) {
     // The first four rows start with a blue, a red, a green and a white 'T'.
     // clang-format off
