@@ -435,6 +435,30 @@ TEST(RasterPalette, LeavesMonochromeGraphicsInTheTextColours) {
     EXPECT_EQ(down(0, 0, 400), std::string(400, 'R'));
 }
 
+// A frame with more changes than the log holds is drawn whole, in its last colours.
+TEST(RasterPalette, DrawsAFrameThatFilledTheLogInOneBand) {
+    EmulatorSettings chosen;
+    chosen.raster_palette = true;
+    chosen.draw_at_vsync = false;
+    TestMachine machine(chosen);
+    machine.load(Bytes{0xF4});
+    select_400_lines();
+    select_16_colours();
+    graphics_gdc.start();
+    machine.run_frames(1, true);
+
+    frame_draw = true;
+    palette_begin_frame();
+    event_set(EventId::frame, gdc.timing.display_clocks, pccore_vsync_start, From::now);
+    const int32_t before = 100 * gdc.timing.line_clocks;
+    machine.pass_clocks(before);
+    for (int i = 0; i < 1100; ++i) set_analog_colour(1, 0, low_byte(i % 16), 0);
+    set_analog_colour(0, 15, 0, 0);
+    machine.pass_clocks(gdc.timing.display_clocks + gdc.timing.blank_clocks - before);
+    EXPECT_EQ(down(0, 0, 400), std::string(400, 'R'));
+    EXPECT_EQ(screen_redraw_request, 0);
+}
+
 TEST(RasterPalette, SettlesAfterTheDefaultsWereLoadedPastTheLog) {
     EmulatorSettings chosen;
     chosen.raster_palette = true;
