@@ -18,8 +18,11 @@
 namespace ovx {
 
 void pccore_sound_setup() {
-    const uint32_t rate = sound_is_output_rate(settings.sample_rate) ? settings.sample_rate : 0;
-    sound_create(rate, settings.latency_ms);
+    // A rate that no output plays is not heard, but the sound runs on at the lowest one, since a guest may wait for a
+    // sample to end.
+    const bool playable = sound_is_output_rate(settings.sample_rate);
+    const uint32_t rate = playable ? settings.sample_rate : sound_output_rates[0];
+    sound_create(rate, settings.latency_ms, playable);
 
     fddsound_init(rate);
     beep_set_rate(rate);

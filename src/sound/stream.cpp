@@ -78,13 +78,13 @@ SoundLock::SoundLock() { EnterCriticalSection(&program_lock); }
 SoundLock::~SoundLock() { LeaveCriticalSection(&program_lock); }
 SoundChange::SoundChange() { render_due_samples(); }
 
-int sound_create(uint32_t rate, uint32_t latency_ms) {
+int sound_create(uint32_t rate, uint32_t latency_ms, bool heard) {
     sound_destroy();
     if (!sound_is_output_rate(rate)) return 1;
 
     // The output starts muted. Without one the stream still runs, since a guest may wait for a sample to end.
     SoundStreamCore& stream = sound_stream;
-    stream.block = hostsound_open(rate, latency_ms);
+    stream.block = heard ? hostsound_open(rate, latency_ms) : 0;
     stream.rate = rate;
     stream.extra = rate * head_room_ms / 1000;
     stream.buffer.reset(new (std::nothrow) MixFrame[buffer_size()]);

@@ -87,9 +87,9 @@ constexpr uint32_t sound_rate_halvings(uint32_t rate) {
     return rate == sound_output_rates[2] ? 0 : rate == sound_output_rates[1] ? 1 : 2;
 }
 
-// Returns 0, or 1 when nothing will be heard. Without a wave output there is still a stream, for the sources that
-// play on; with a rate that is not one of the three, there is none.
-int sound_create(uint32_t rate, uint32_t latency_ms);
+// Returns 0, or 1 when nothing will be heard. Without a wave output (none opens, or `heard` is false) there is still
+// a stream, for the sources that play on; with a rate that is not one of the three, there is none.
+int sound_create(uint32_t rate, uint32_t latency_ms, bool heard = true);
 void sound_destroy();
 
 // Both empty the buffer and the table of sources; the second also starts the clock again.

@@ -14,13 +14,16 @@ namespace {
 
 using enum SoundBoardType;
 
-// Whether anything takes the stream's samples must make no difference to the guest.
-enum class Output { heard, full, missing };
+// Whether anything takes the stream's samples must make no difference to the guest. Nothing plays a rate that is not
+// one of the three.
+enum class Output { heard, full, missing, unplayable };
+constexpr Output every_output[] = {Output::heard, Output::full, Output::missing, Output::unplayable};
 
 void set_output(TestMachine& machine, Output output) {
     if (output == Output::full) machine.pass_ms(500);
-    if (output == Output::missing) {
-        headless.has_wave_output = false;
+    if (output == Output::missing || output == Output::unplayable) {
+        headless.has_wave_output = output != Output::missing;
+        if (output == Output::unplayable) settings.sample_rate = 48000;
         sound_rebuild_requested = true;
         pccore_reset();
     }
@@ -85,7 +88,7 @@ TEST(Adpcm, PlaysFromEitherKindOfMemoryAtEveryRate) {
 }
 
 TEST(Adpcm, ReportsItsEndWhenDueUnlessItRepeats) {
-    for (const Output output : {Output::heard, Output::full, Output::missing}) {
+    for (const Output output : every_output) {
         TestMachine machine(with_board(pc9801_86_adpcm));
         set_output(machine, output);
         enable_opna_extension();
@@ -162,7 +165,7 @@ TEST(Pcm86, PlaysEveryFormatAndRate) {
 }
 
 TEST(Pcm86, InterruptsWhenTheFifoFallsToItsThreshold) {
-    for (const Output output : {Output::heard, Output::full, Output::missing}) {
+    for (const Output output : every_output) {
         TestMachine machine;
         set_output(machine, output);
         out_all({{0xA468, 0x34}, {0xA46A, 31}});  // 11025 Hz, and 1024 frames of 4 bytes
@@ -245,7 +248,7 @@ TEST(Cs4231, PlaysItsFormatsByDma) {
 }
 
 TEST(Cs4231, InterruptsOnTheChosenLinesAtTheEndOfATransfer) {
-    for (const Output output : {Output::heard, Output::full, Output::missing}) {
+    for (const Output output : every_output) {
         TestMachine machine(with_board(pc9801_118));
         set_output(machine, output);
         ioport_out8(0xF40, 0x19);  // IRQ 10, channel 0
