@@ -196,7 +196,7 @@ TEST(Pcm86, PollingDoesNotHurryTheFifo) {
         status = ioport_in8(0xA466);
         ticks += status & ~before & 1;
     }
-    EXPECT_NEAR(cpu.clock() - start, config.cpu_clock / 10, config.cpu_clock / 1000);
+    EXPECT_NEAR(cpu.clock() - start, config.cpu_clock / 10.0, config.cpu_clock / 1000.0);
     EXPECT_NEAR(ticks, 4410, 44);
 }
 
