@@ -262,7 +262,8 @@ Outcome run_command(const Request& request) {
         return {disk_status::ok};
     }
 
-    const Irq irq = request.mode & fdc_mode::high_density ? Irq::floppy_1m : Irq::floppy_640k;
+    // The interface interrupts on its own line, whatever the medium; a 2DD disk in the 1 MB drive uses the 1 MB one.
+    const Irq irq = request.mode & fdc_mode::interface_1m ? Irq::floppy_1m : Irq::floppy_640k;
     if (pic.slave.imr & irq_bit(irq)) return {disk_status::equipment_check};
 
     const uint8_t head = (cpu.dh() & 1) ^ ((cpu.al() & device::other_head) != 0);

@@ -159,6 +159,27 @@ TEST_F(FloppyBios, FailsAWriteThatCannotReachTheFileAndKeepsTheEarlierOnes) {
     }
 }
 
+// The wait for the end of a command would never end if the controller's line were masked.
+TEST_F(FloppyBios, RefusesACommandWhoseInterfaceCannotInterrupt) {
+    insert("a.d88", d88_image(contents_for(floppy_640k), floppy_640k));
+    const struct {
+        uint8_t interface, device, masked, status;
+    } cases[] = {
+        {3, 0x10, 0x08, 0x40},
+        {3, 0x10, 0x04, 0x00},
+        {0, 0x70, 0x04, 0x40},
+        {0, 0x70, 0x08, 0x00},
+    };
+    const uint8_t others = pic.slave.imr & ~0x0C;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.device});
+        ioport_out8(0xBE, c.interface);
+        ioport_out8(0x0A, others | c.masked);
+        EXPECT_EQ(status_of({.ax = make_word(c.device, 0x56), .bx = 512, .cx = 0x0200, .dx = 1}), c.status);
+    }
+    EXPECT_EQ(peek(data, 512), slice(contents, 0, 512));
+}
+
 TEST_F(FloppyBios, SensesDrivesAndMedia) {
     insert("a.d88", d88_image({}));
     insert("b.d88", d88_image({}, floppy_640k), 1, true);
