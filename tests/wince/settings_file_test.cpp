@@ -1,6 +1,7 @@
 #include "wince/settings_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,38 @@ TEST_F(SettingsFile, SurvivesNoiseInEveryValue) {
         EXPECT_NE(std::find(settings.model.begin(), settings.model.end(), '\0'), settings.model.end());
         EXPECT_EQ(settings.hostdrv_root.back(), '\0');
     }
+}
+
+TEST_F(SettingsFile, ReadsEveryKeyBackAsItWasWritten) {
+    ASSERT_EQ(settings_save(), 0);
+    const std::string defaults = folder.read_text("ovx.cfg");
+    std::string changed;
+    for (size_t start = 0, end; (end = defaults.find("\r\n", start)) != defaults.npos; start = end + 2) {
+        const std::string line = defaults.substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (equals == line.npos) {
+            changed += line + "\r\n";
+            continue;
+        }
+        const std::string key = line.substr(0, equals + 1), value = line.substr(equals + 1);
+        std::string other;
+        if (value == "true" || value == "false") {
+            other = value == "true" ? "false" : "true";
+        } else if (value.size() > 2 && value[2] == ' ') {
+            for (size_t i = 0; i < value.size(); i += 3) other += i ? " 5a" : "a5";
+        } else if (key == "pc_model=") {
+            other = "EPSON";
+        } else if (value.empty() || !std::isxdigit(static_cast<unsigned char>(value[0]))) {
+            other = "\x95\x5C" + key;
+        } else {
+            other = "99";
+        }
+        changed += key + other + "\r\n";
+    }
+    folder.write("ovx.cfg", changed);
+    settings_load();
+    ASSERT_EQ(settings_save(), 0);
+    EXPECT_EQ(folder.read_text("ovx.cfg"), changed);
 }
 
 }  // namespace
