@@ -184,13 +184,19 @@ void synth_control_change(SynthEngine& engine, SynthChannel& channel, uint8_t nu
         case rpn_low: channel.rpn_low = value; break;
         case rpn_high: channel.rpn_high = value; break;
         case all_sound_off: for_sounding_voices(engine, channel, cut_voice); break;
-        case reset_controllers: default_controllers(engine, channel); break;
+        case reset_controllers:
+            // Notes that sound on come back to the channel's new volume and to their own pitch.
+            default_controllers(engine, channel);
+            for_sounding_voices(engine, channel, synth_voice_step);
+            break;
         case all_notes_off: release_all_notes(engine, channel); break;
         case mono: channel.mono = true; break;
         case poly: channel.mono = false; break;
         default: break;
     }
-    if (number == volume || number == expression || number == poly) update_channel_level(engine, channel);
+    if (number == volume || number == expression || number == reset_controllers || number == poly) {
+        update_channel_level(engine, channel);
+    }
 }
 
 void synth_pitch_bend(SynthEngine& engine, SynthChannel& channel, uint8_t low, uint8_t high) {
