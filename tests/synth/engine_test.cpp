@@ -173,7 +173,7 @@ TEST_F(Synth, ScalesAndPans) {
         {{{0xB0, 7, 0}, {0xB0, 121}}, {}, 1000, 1000},
     };
     use({steady(8192)});
-    constexpr double fresh = 8192 / 2 * (90 / 128.0) * (127 / 128.0) * (127 / 128.0) * (127 / 128.0);
+    constexpr double fresh = 4096.0 * (90 / 128.0) * (127 / 128.0) * (127 / 128.0) * (127 / 128.0);
     for (const auto& c : cases) {
         synth_reset(*engine);
         send(c.before);
@@ -218,7 +218,7 @@ TEST_F(Synth, ACutVoiceFadesWithinTwentySamples) {
     const int32_t full = left(2000).back();
     send({{0xB0, 120}});
     const Wave fade = left(30);
-    for (int i = 0; i < 30; ++i) EXPECT_NEAR(fade[i], full * std::max(19 - i, 0) / 20, 1);
+    for (int i = 0; i < 30; ++i) EXPECT_NEAR(fade[i], full * std::max(19 - i, 0) / 20.0, 1);
     EXPECT_TRUE(is_silent());
 }
 
