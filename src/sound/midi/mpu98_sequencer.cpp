@@ -1,5 +1,7 @@
 // The sequencer of intelligent mode. In each tempo tick the conductor and then the tracks take their turns; one that is
 // due plays its event and asks the guest for the next. The round waits for the answer, and later ticks are caught up.
+#include <limits>
+
 #include "sound/midi/mpu98_internal.h"
 #include "synth/midi.h"
 
@@ -180,7 +182,11 @@ void mpu98_tempo_event(EventItem& item) {
     if (!item.fired()) return;
     arm_tempo_event(From::last_due);
     if (mpu98.switches2 & mpu_switch2::clock_to_host) tick_host_clock();
-    if ((mpu98.switches1 & mpu_switch1::playing) && mpu98.pending_ticks++ == 0) {
+    if (!(mpu98.switches1 & mpu_switch1::playing)) return;
+    // The count of owed ticks stops at its top rather than wrap, or a round still waiting for the guest, or ended by
+    // all-end, would be started again.
+    if (mpu98.pending_ticks == std::numeric_limits<uint8_t>::max()) return;
+    if (mpu98.pending_ticks++ == 0) {
         step_tracks();
         mpu98_service_tracks();
     }

@@ -212,6 +212,21 @@ TEST_F(Mpu98, CatchesUpAfterALateAnswer) {
     expect_dialogue({{3, {0x90, 61, 1}, {0xF0}, {}}});
 }
 
+// However long the guest keeps it waiting, a request is made once, and so is the end of the song.
+TEST_F(Mpu98, NeitherAsksNorEndsTwice) {
+    command(0xEC, {1});
+    command(0x0A);
+    expect_dialogue({{1, {}, {0xF0}, {}}});
+    machine.pass_ms(2000);
+    EXPECT_EQ(received(), Bytes{});
+    write({0, 0xFC});
+    EXPECT_EQ(std::exchange(cable.sent, {}), Bytes{0xFC});
+    EXPECT_EQ(received(), Bytes{0xFC});
+    machine.pass_ms(3000);
+    EXPECT_EQ(received(), Bytes{});
+    EXPECT_EQ(cable.sent, Bytes{});
+}
+
 TEST_F(Mpu98, TheConductorGivesCommandsBeforeTheTracksPlay) {
     command(0xEC, {1});
     command(0x8F);
