@@ -70,8 +70,11 @@ void control_play(uint8_t command) {
     if (action == start) mpu98_start_play();
 }
 
+// The bytes pass straight through from now on, so neither the tracks nor the clock to the host may go on.
 void enter_uart_mode(uint8_t) {
     mpu98.uart_mode = true;
+    mpu98.switches2 &= ~mpu_switch2::clock_to_host;
+    mpu98_stop_play();
     mpu98_device_reset();
 }
 

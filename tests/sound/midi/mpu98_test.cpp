@@ -131,6 +131,17 @@ TEST_F(Mpu98, UartModePassesBytesAtTheirPace) {
     EXPECT_EQ(command(0xAC), (Bytes{ack, 1}));
 }
 
+TEST_F(Mpu98, UartModeEndsTheSequencer) {
+    command(0xEC, {1});
+    command(0x95);
+    command(0x0A);
+    expect_dialogue({{1, {}, {0xF0}, {}}});
+    command(0x3F);
+    machine.pass_ms(2000);
+    EXPECT_EQ(received(), Bytes{});
+    EXPECT_EQ(cable.sent, Bytes{});
+}
+
 TEST_F(Mpu98, ReportsItsTempo) {
     const struct {
         uint8_t command;
