@@ -35,6 +35,7 @@ struct MidiOutDevice : PortDevice {
     ScopedSynthEngine engine{};
     uint8_t running_status = status::note_off;
     uint32_t collected = 0;  // 0 between messages
+    bool skipping = false;   // the rest of an exclusive too long to keep, up to the next status byte
     std::array<uint8_t, 1024> buffer{};
     std::array<MidiChannelKeep, midi::channel_count> channels{};
 };
@@ -99,6 +100,10 @@ size_t fixed_length(uint8_t first) {
 uint32_t midiout_write(PortDevice& head, uint8_t byte) {
     auto& device = static_cast<MidiOutDevice&>(head);
     if (is_real_time(byte)) return dropped;
+    if (device.skipping) {
+        device.skipping = !midi::is_status(byte);
+        if (device.skipping || byte == status::end_of_exclusive) return dropped;
+    }
     if (device.collected == 0) {
         if (midi::is_channel_status(byte)) device.running_status = byte;
         if (!midi::is_status(byte)) device.buffer[device.collected++] = device.running_status;
@@ -114,6 +119,7 @@ uint32_t midiout_write(PortDevice& head, uint8_t byte) {
     } else {
         if (message.size() < device.buffer.size()) return incomplete;
         device.collected = 0;
+        device.skipping = true;
         return dropped;
     }
     return std::exchange(device.collected, 0);

@@ -91,6 +91,19 @@ TEST_F(MidiOut, FindsWhereMessagesEnd) {
     }
 }
 
+// The bytes after the part of a dump that does not fit are still the dump's, not notes under the running status.
+TEST_F(MidiOut, TheRestOfATooLongDumpPlaysNoNotes) {
+    Bytes dump(1100, 69);
+    for (size_t i = 1; i < dump.size(); i += 2) dump[i] = 127;
+    dump.front() = 0xF0;
+    dump.back() = 0xF7;
+    send({0x90, 69, 0});
+    const std::vector<uint32_t> results = send(dump);
+    EXPECT_EQ(std::ranges::count_if(results, [](uint32_t result) { return result > 1; }), 0);
+    EXPECT_EQ(send({69, 127}), (std::vector<uint32_t>{0, 3}));
+    EXPECT_TRUE(sounds(441));
+}
+
 TEST_F(MidiOut, ANoteIsHeardFromTheMomentOfItsLastByte) {
     machine->pass_ms(100);
     for (const uint8_t byte : {0xC0, 0x05, 0x06, 0x90, 69, 127}) ioport_out8(data_port, byte);
