@@ -125,7 +125,10 @@ uint32_t midiout_write(PortDevice& head, uint8_t byte) {
     return std::exchange(device.collected, 0);
 }
 
+// A message left unfinished is forgotten too, or the notes after the reset would be taken for the rest of it.
 void midiout_panic(MidiOutDevice& device) {
+    device.collected = 0;
+    device.skipping = false;
     constexpr uint8_t gm_system_on[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     play_exclusive(device, gm_system_on);
     const SoundChange change;

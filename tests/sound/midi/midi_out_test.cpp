@@ -119,6 +119,11 @@ TEST_F(MidiOut, PanicSilencesAndRestoresTheDefaults) {
     EXPECT_FALSE(sounds(882));
     send({0x90, 69, 127});
     EXPECT_TRUE(sounds(441));
+
+    // A guest that stopped in mid-exclusive and starts again is heard at once.
+    send({0xF0, 0x41, 0x10});
+    mpu98_device_reset();
+    EXPECT_EQ(send({0x90, 69, 127}), (std::vector<uint32_t>{0, 0, 3}));
 }
 
 TEST_F(MidiOut, KeepsItsChannelsForTheStateFile) {
