@@ -54,7 +54,7 @@ protected:
 
     static Bytes command(uint8_t code, const Bytes& data = {}) {
         ioport_out8(command_port, code);
-        const Bytes answer = received();
+        Bytes answer = received();
         write(data);
         return answer;
     }
