@@ -93,6 +93,14 @@ TEST_F(CpuExecute, SingleStepTrapNeedsInterruptsEnabled) {
     }
 }
 
+TEST_F(CpuExecute, SingleStepTakesPrefixesWithTheirInstruction) {
+    load({0x26, 0xF3, 0xA0, 0x00, 0x00, inc_ax});  // MOV AL,[ES:0] with a stray REP
+    cpu.flags = flag::trap | flag::interrupt;
+    EXPECT_EQ(run_slice(50), 5 + 20);
+    EXPECT_EQ(interrupt_taken(), 1);
+    EXPECT_EQ(std::tuple(stack_word(0), cpu.prefix_count), std::tuple(5, 0));
+}
+
 TEST_F(CpuExecute, AWorkingDmaChannelMovesAByteAfterEachInstruction) {
     load(Bytes(100, inc_ax));
     dmac.channels[0].address = 0x50000;
@@ -163,6 +171,21 @@ TEST_F(CpuExecute, CodeFollowsChangesToItselfAndToTheMap) {
     cpu.ip = 0;
     run_slice(5000);
     EXPECT_EQ(cpu.bx(), 2);
+}
+
+// Code in the 64 KB above 1 MB, as a DOS loaded high runs it.
+TEST_F(CpuExecute, CodeAboveOneMegabyteFollowsTheA20Line) {
+    ioport_attach_out(0xF2, [](uint16_t, uint8_t) { cpu.address_mask = a20_on_mask; });
+    load({});
+    cpu.address_mask = a20_off_mask;
+    poke(0x0FFD0, {0xE6, 0xF2});         // OUT F2h,AL: the line goes on
+    poke(0x0FFD2, Bytes(0x1E, inc_ax));  // what FFFF:FFE2 would be with the line still off
+    poke(0x10FFD0, Bytes(0x20, 0x48));   // DEC AX up to FFFF:FFFF
+    poke(0xFFFF0, {hlt});                // where IP goes on from 0
+    cpu.set_segment(CS, 0xFFFF);
+    cpu.ip = 0xFFE0;
+    run_slice(5000);
+    EXPECT_EQ(std::tuple(cpu.ip, cpu.ax()), std::tuple(0, 0x10000 - 0x1E));
 }
 
 TEST_F(CpuExecute, FetchingThroughTheMapDecodesLikeRunningInPlace) {
