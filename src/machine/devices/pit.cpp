@@ -80,7 +80,11 @@ void pit_out_control(uint16_t, uint8_t value) {
     pit_write_control(channel, value);
     if (channel.kind == PitKind::system_timer) {
         pic_lower_irq(Irq::timer);
-        if ((value & pit_control::access) != pit_control::latch) channel.state |= pit_state::armed;
+        if ((value & pit_control::access) != pit_control::latch) {
+            channel.state |= pit_state::armed;
+            // A new mode stops the counter until its count is complete: the old period interrupts no more.
+            event_remove(EventId::system_timer);
+        }
     }
     if (channel.kind == PitKind::beeper) beep_update_mode();
 }

@@ -70,6 +70,31 @@ TEST(IntervalTimer, StartsOnlyWhenTheCountIsComplete) {
     EXPECT_EQ(pic.master.irr, 1);
 }
 
+// A mode written without its count leaves the counter waiting, in every mode: the old period interrupts no more.
+TEST(IntervalTimer, AControlWordStopsTheSystemTimerUntilItsCount) {
+    for (const uint8_t control : {0x30, 0x34, 0x36}) {
+        TestMachine machine;
+        ioport_out8(pic_port::master_mask, 0);
+        program(control, pit_port::count0, 1000);
+        machine.pass_clocks(config.multiple * 1500);
+        pic_lower_irq(Irq::timer);
+
+        ioport_out8(pit_port::control, control);
+        int interrupts = 0;
+        for (int i = 0; i < 100; ++i) {
+            machine.pass_clocks(config.multiple * 1000);
+            interrupts += pic.master.irr & irq_bit(Irq::timer);
+            pic_lower_irq(Irq::timer);
+        }
+        EXPECT_EQ(interrupts, 0) << int{control};
+
+        ioport_out8(pit_port::count0, low_byte(1000));
+        ioport_out8(pit_port::count0, high_byte(1000));
+        machine.pass_clocks(config.multiple * 1001);
+        EXPECT_EQ(pic.master.irr & irq_bit(Irq::timer), 1) << int{control};
+    }
+}
+
 TEST(IntervalTimer, TheBeeperCountKeepsCyclingThroughItsPeriod) {
     TestMachine machine;
     program(0x76, pit_port::count1, 1000);
