@@ -94,6 +94,7 @@ void plot_in_plane(const GdcDrawContext& context, uint32_t offset, uint8_t dot) 
 void plot_tile_words(const GdcDrawContext& context, uint32_t offset, uint8_t) {
     offset &= ~1U;
     for (uint32_t plane = 0; plane < 4; ++plane) {
+        if (grcg.mode >> plane & 1) continue;  // a plane that the charger leaves out
         store_le<uint16_t>(vram_plane(context.bank, plane) + offset, grcg.tiles[plane]);
     }
     vram_mark_graphics<uint16_t>(context.bank, offset);
@@ -101,6 +102,7 @@ void plot_tile_words(const GdcDrawContext& context, uint32_t offset, uint8_t) {
 
 void plot_tile_dot(const GdcDrawContext& context, uint32_t offset, uint8_t dot) {
     for (uint32_t plane = 0; plane < 4; ++plane) {
+        if (grcg.mode >> plane & 1) continue;
         uint8_t& byte = vram_plane(context.bank, plane)[offset];
         byte = low_byte(apply(DrawMode::replace, byte, grcg.tiles[plane], dot));
     }

@@ -206,5 +206,22 @@ TEST(GdcDrawing, IsBusyForAsLongAsTheDotsTake) {
     EXPECT_TRUE(busy());
 }
 
+// As for the processor, the charger writes only the planes whose bits in its mode are clear.
+TEST(GdcDrawing, LeavesThePlanesThatTheChargerLeavesOut) {
+    EmulatorSettings chosen;
+    chosen.graphic_charger = GraphicCharger::grcg_plus;
+    const TestMachine machine(chosen);
+    const auto plane = [](uint32_t index) { return vram_plane(0, index)[80]; };
+    for (const uint8_t mode : {0xC5, 0x85}) {  // blue and green left out; by the dot, by the word
+        std::ranges::fill(guest_bytes(address::plane_b, address::plane_size), 0x11);
+        std::ranges::fill(guest_bytes(address::plane_g, address::plane_size), 0x11);
+        grcg_on(mode, {0xFF, 0xFF, 0xFF, 0xFF});
+        draw(figd, 0, 1, 0x08, {}, {0xFF, 0xFF});
+        EXPECT_EQ((Bytes{plane(0), plane(1), plane(2)}),
+                  (Bytes{0x11, mode == 0xC5 ? uint8_t{0x80} : uint8_t{0xFF}, 0x11}))
+            << int{mode};
+    }
+}
+
 }  // namespace
 }  // namespace ovx
