@@ -227,7 +227,8 @@ void keystat_resend_down() {
 // ---- Joystick and mouse
 
 void keystat_release_mode_keys() {
-    pad_state.held = 0;
+    // The keys were let go where nothing saw it, so they start again from the slowest step.
+    pad_state = {};
     for (uint8_t index = 0; index < key_count; ++index) {
         if (pad_bit(index)) keystat_release_owner(index);
     }

@@ -55,6 +55,23 @@ TEST_F(Mouse, KeysMoveItFasterTheLongerTheyAreHeld) {
     EXPECT_EQ(read_count(latch | y_axis), 127);
 }
 
+// A key let go while the mouse was not driven by keys starts slowly again when it next moves the mouse.
+TEST_F(Mouse, KeysStartSlowlyAfterAChangeOfKeyMode) {
+    keystat_host_key(0x3B);
+    pass_frames(20);
+    read_count(latch);
+    read_count(0);
+    settings.key_mode = KeyMode::keyboard;
+    keystat_release_mode_keys();
+    keystat_host_key(0xBB);
+    settings.key_mode = KeyMode::mouse;
+    keystat_release_mode_keys();
+
+    keystat_host_key(0x3B);
+    pass_frames(1);
+    EXPECT_EQ(read_count(latch), -1);
+}
+
 TEST_F(Mouse, ButtonsAreActiveLowAndCanFireRapidly) {
     pass_frames(1);
     EXPECT_EQ(ioport_in8(port_a), 0xE0);
