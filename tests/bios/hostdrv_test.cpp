@@ -273,5 +273,20 @@ TEST_P(HostDrive, WithoutPermissionNothingChangesWhateverTheGuestSends) {
     EXPECT_EQ(host_files(), before);
 }
 
+// A name that DOS takes and that listings shorten, such as a game's "SAVE{1}.DAT", still reaches the file it made.
+TEST_P(HostDrive, FindsAgainWhatItCreatedUnderAShortenedName) {
+    ASSERT_EQ(dos.open("\\SAVE{1}.DAT", 2, create), 0);
+    EXPECT_EQ(dos.write("progress"), 0);
+    EXPECT_EQ(dos.call(close_file), 0);
+    EXPECT_EQ(host.read_text("root/SAVE{1}.DAT"), "progress");
+
+    ASSERT_EQ(dos.open("\\SAVE{1}.DAT", 0), 0);
+    EXPECT_EQ(mem_read16(sft_size), 8);
+    EXPECT_EQ(read(100), "progress");
+    dos.set_path("\\SAVE{1}.DAT");
+    EXPECT_EQ(dos.call(get_attributes), 0);
+    EXPECT_EQ(dos.call(delete_file), 5);
+}
+
 }  // namespace
 }  // namespace ovx

@@ -27,6 +27,19 @@ const HostDriveDirEntry* find_named(const FolderListing& listing, const FcbName&
     return recarray_find(listing, [&](const HostDriveDirEntry& entry) { return entry.name == name; });
 }
 
+// A name with characters that listings drop, such as "SAVE{1}.DAT", may be there all the same under that host name.
+const HostDriveDirEntry* find_by_host_name(const FolderListing& listing, const HostPath& host_name) {
+    return recarray_find(listing, [&](const HostDriveDirEntry& entry) {
+        return sjis_equal_nocase(entry.host_name.data(), host_name.data());
+    });
+}
+
+const HostDriveDirEntry* find_existing(const FolderListing& listing, const FcbName& name) {
+    if (const auto* entry = find_named(listing, name)) return entry;
+    HostPath host_name;
+    return hostdrv_make_host_name(host_name, name) ? find_by_host_name(listing, host_name) : nullptr;
+}
+
 }  // namespace
 
 std::optional<HostDriveParent> hostdrv_resolve_parent(std::string_view path) {
@@ -92,7 +105,7 @@ std::optional<HostDriveDirEntry> hostdrv_resolve_dir(std::string_view guest_path
     if (ends_with_separator(guest_path)) return folder_entry(parent->folder.host_name);
 
     const FolderListing listing = hostdrv_list_folder(parent->folder.host_name.data());
-    const HostDriveDirEntry* entry = find_named(listing, parent->last_name);
+    const HostDriveDirEntry* entry = find_existing(listing, parent->last_name);
     return entry ? inside(parent->folder, *entry) : std::nullopt;
 }
 
@@ -106,10 +119,7 @@ std::optional<HostDriveDirEntry> hostdrv_resolve_file(std::string_view guest_pat
     HostDriveDirEntry fresh{.name = parent->last_name};
     if (!hostdrv_make_host_name(fresh.host_name, fresh.name)) return std::nullopt;
 
-    // A name with characters that listings drop may be there all the same, and must not be taken for new.
-    const auto* same = recarray_find(listing, [&](const HostDriveDirEntry& entry) {
-        return sjis_equal_nocase(entry.host_name.data(), fresh.host_name.data());
-    });
+    const auto* same = find_by_host_name(listing, fresh.host_name);  // not to be taken for new
     return inside(parent->folder, same ? *same : fresh);
 }
 
