@@ -241,5 +241,17 @@ TEST_F(Lio, PutsCharactersFromTheFontAndFromItsOwnGlyphs) {
     }
 }
 
+// Boxes that start anywhere in the view show one and the same grid of tiles.
+TEST_F(Lio, LaysTilesFromTheCornerOfTheView) {
+    poke(image, {0x80});
+    call(VIEW, words({1, 0, 639, 399}));
+    const std::pair<int, const char*> rows[] = {
+        {1, ".7.......7.......7"}, {3, ".........7.......7"}, {6, ".........7.......7"}};
+    for (const auto& [left, dots] : rows) {
+        call(LINE, words({left, left, 17, left, 0x0207, 2, 0x0100, image_offset, segment}));
+        EXPECT_EQ(picture(0, left, 18, 1), Picture{dots}) << left;
+    }
+}
+
 }  // namespace
 }  // namespace ovx

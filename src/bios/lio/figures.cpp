@@ -73,7 +73,8 @@ void draw_box(const LioCanvas& canvas, const LioRect& box, uint8_t colour, uint1
 
 constexpr std::array<uint8_t, 1> solid_tile = {0xFF};
 
-// A tile has a byte for each plane of each of its rows, and is laid from the corner of the view.
+// A tile has a byte for each plane of each of its rows, and is laid from the corner of the view. The engine takes
+// the pattern from bit 0 on, so the row's first dot, so many dots right of that corner, takes the bit that far in.
 void lio_fill_box(const LioCanvas& canvas, const LioRect& box, uint8_t colour,
                   std::span<const uint8_t> tile = solid_tile) {
     const LioRect& clip = canvas.clip;
@@ -86,7 +87,7 @@ void lio_fill_box(const LioCanvas& canvas, const LioRect& box, uint8_t colour,
     size_t next = canvas.planes() * (top - clip.top);
     for (int y = top; y <= bottom; ++y) {
         for (uint32_t plane = canvas.first_plane; plane < canvas.end_plane; ++plane) {
-            const uint8_t dots = std::rotl(gdc_bit_reverse(tile[next++ % tile.size()]), left - clip.left);
+            const uint8_t dots = std::rotr(gdc_bit_reverse(tile[next++ % tile.size()]), left - clip.left);
             draw_on_plane(canvas, plane, {left, y}, {right, y}, colour, make_word(dots, dots));
         }
     }
