@@ -241,6 +241,35 @@ TEST_F(Lio, PutsCharactersFromTheFontAndFromItsOwnGlyphs) {
     }
 }
 
+// With sixteen colours the fourth plane takes part in every entry.
+TEST_F(Lio, DrawsOnFourPlanesWithSixteenColours) {
+    ASSERT_EQ(call(COLOR1, {0, same, 0, same, 2}), ok);
+    EXPECT_EQ(call(PSET, words({0, 0}, {9})), ok);
+    EXPECT_EQ(point(0, 0), 9);
+    EXPECT_EQ(call(LINE, words({0, 1, 7, 1}, {15, 0, 0})), ok);
+    EXPECT_EQ(call(LINE, words({0, 2, 7, 2}, {16, 0, 0})), illegal);
+    EXPECT_EQ(call(CIRCLE, words({4, 5, 1, 1}, {10})), ok);
+    EXPECT_EQ(picture(0, 0, 8, 7),
+              (Picture{"9.......", "FFFFFFFF", "........", "........", "....A...", "...A.A..", "....A..."}));
+    EXPECT_EQ(call(GET, words({0, 0, 0, 0, image_offset, segment, 7})), illegal);
+    EXPECT_EQ(call(GET, words({0, 0, 0, 0, image_offset, segment, 8})), ok);
+    EXPECT_EQ(peek(image, 8), words({1, 1}, {0x80, 0, 0, 0x80}));
+    ASSERT_EQ(call(PUT, words({20, 0, image_offset, segment, 8, 0, 0})), ok);
+    EXPECT_EQ(picture(20, 0, 2, 1), Picture{"9."});
+
+    // One plane, the fourth: every colour but 0 is a dot.
+    call(COLOR1, {0, 3, 0, 12, same});
+    call(SCREEN, {2, same, 3, same});
+    call(LINE, words({0, 10, 3, 10}, {same, 0, 0}));
+    call(PSET, words({5, 10}, {same}));
+    EXPECT_EQ(picture(0, 10, 6, 1), Picture{"8888.8"});
+    EXPECT_EQ(point(5, 10), 1);
+    call(CLS);
+    EXPECT_EQ(picture(0, 10, 6, 1), Picture{"888888"});
+    EXPECT_EQ(call(SCREEN, {2, same, 4, same}), ok);
+    EXPECT_EQ(call(SCREEN, {2, same, 8, same}), illegal);
+}
+
 // Boxes that start anywhere in the view show one and the same grid of tiles.
 TEST_F(Lio, LaysTilesFromTheCornerOfTheView) {
     poke(image, {0x80});
