@@ -200,7 +200,7 @@ TEST_F(Lio, PutsAMonochromeImageByEachOperation) {
     // On colour 3, with 5 for the image's set dot and 6 for its clear one.
     const char* const results[] = {"3563", "3213", "3773", "3123", "3653", "3333"};
     poke(image, words({2, 1}, {0x80}));
-    for (uint8_t operation = 0; operation < std::size(results); ++operation) {
+    for (uint8_t operation = 0; operation < static_cast<uint8_t>(std::size(results)); ++operation) {
         call(LINE, words({0, 0, 20, 0}, {3, 0, 0}));
         EXPECT_EQ(call(PUT, words({7, 0, image_offset, segment, 5}, {operation, 1, 5, 6})), ok);
         EXPECT_EQ(picture(6, 0, 4, 1), Picture{results[operation]});
