@@ -176,5 +176,37 @@ TEST_F(Fdc, StaysSafeUnderAnyOrderOfAccesses) {
     EXPECT_EQ(machine.folder().read("b.hdm").size(), contents.size());
 }
 
+// The selected unit is reported first, then the others from the lowest, and the track 0 line follows the head.
+TEST_F(Fdc, SenseInterruptReportsEachUnitThatMoved) {
+    const FloppyDriver b(1, true);
+    driver.command({0x0F, 0, 5});
+    b.command({0x0F, 1, 9});
+    machine.pass_ms(1);
+    EXPECT_EQ(driver.command({0x08}), (Bytes{0x69, 0}));
+    EXPECT_EQ(driver.command({0x08}), (Bytes{0x20, 5}));
+    EXPECT_EQ(driver.command({0x08}), (Bytes{0x80}));
+    EXPECT_EQ(driver.command({0x04, 0}), (Bytes{0x28}));
+    driver.command({0x07, 0});
+    machine.pass_ms(1);
+    EXPECT_EQ(driver.command({0x08}), (Bytes{0x20, 0}));
+    EXPECT_EQ(driver.command({0x04, 0}), (Bytes{0x38}));
+
+    fdd_open(0, machine.folder().path("a.d88").c_str(), FloppyType::d88, true);
+    EXPECT_EQ(driver.command({0x04, 0}), (Bytes{0x78}));
+    EXPECT_EQ(driver.write({0, 0, 1, 3}, Bytes(1024, 1)), FloppyDriver::not_writable);
+}
+// Without DMA the program writes each byte as the status asks for it, sector after sector.
+TEST_F(Fdc, WritesSectorsWithoutDma) {
+    ioport_out8(0x94, 0x00);
+    const Bytes data = disk_pattern(2048, 9);
+    for (uint8_t b : {0x45, 0, 0, 0, 7, 3, 8, 0, 0}) ioport_out8(0x92, b);
+    size_t i = 0;
+    while (ioport_in8(0x90) == 0xB0 && i < data.size()) ioport_out8(0x92, data[i++]);
+    EXPECT_EQ(i, 2048u);
+    EXPECT_EQ(driver.command({}), (Bytes{0x40, 0x80, 0, 0, 0, 9, 3}));
+    ioport_out8(0x94, 0x10);
+    EXPECT_EQ(driver.read_at({0, 0, 7, 3}, 2048), data);
+}
+
 }  // namespace
 }  // namespace ovx
