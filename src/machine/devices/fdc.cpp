@@ -53,9 +53,12 @@ void enter_data_phase(FdcPhase phase, uint32_t bytes, uint8_t status) {
 
 void start_execution(FdcPhase phase, uint32_t bytes) {
     uint8_t status = fdc_status::busy | fdc_status::executing;
-    if (!(fdc.control & dma_mode)) status |= fdc_status::ready | (phase == FdcPhase::sending ? fdc_status::to_cpu : 0);
+    // Without DMA mode the data goes through the data register alone: a request would let a channel left unmasked by
+    // an earlier transfer take the bytes and write them over memory.
+    const bool dma = fdc.control & dma_mode;
+    if (!dma) status |= fdc_status::ready | (phase == FdcPhase::sending ? fdc_status::to_cpu : 0);
     enter_data_phase(phase, bytes, status);
-    request_dma(true);
+    request_dma(dma);
 }
 
 void give_result(std::initializer_list<uint8_t> bytes) {
@@ -410,6 +413,7 @@ void fdc_reset() {
     fdc.equipped = built_in_drives;
     fdc.supports_144 = settings.floppy_144;
     fdc.set_mode(fdc_mode::interface_1m | fdc_mode::high_density);
+    fdc.control = dma_mode;  // as the start-up code leaves it, for programs that never set it themselves
     fdc_idle();
     dmac_attach(DmaDevice::floppy_1m, dma_channel_1m);
     dmac_attach(DmaDevice::floppy_640k, dma_channel_640k);

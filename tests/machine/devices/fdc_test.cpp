@@ -195,6 +195,21 @@ TEST_F(Fdc, SenseInterruptReportsEachUnitThatMoved) {
     EXPECT_EQ(driver.command({0x04, 0}), (Bytes{0x78}));
     EXPECT_EQ(driver.write({0, 0, 1, 3}, Bytes(1024, 1)), FloppyDriver::not_writable);
 }
+// A channel left unmasked by an earlier transfer must not take the bytes that the program reads itself.
+TEST_F(Fdc, ReadsWithoutDmaAfterATransferWithIt) {
+    driver.start_dma_to_memory(1024);
+    EXPECT_EQ(driver.command({0x46, 0, 0, 0, 1, 3, 8, 0, 0}), (Bytes{0, 0, 0, 0, 0, 2, 3}));
+    std::fill_n(&guest_memory[0x30000], 0x10000, 0xAA);
+
+    ioport_out8(0x94, 0x00);
+    for (const uint8_t byte : {0x46, 0, 0, 0, 7, 3, 8, 0, 0}) ioport_out8(0x92, byte);
+    while (dmac_is_working()) dmac_transfer();
+    Bytes data;
+    while (ioport_in8(0x90) == 0xF0) data.push_back(ioport_in8(0x92));
+    EXPECT_EQ(data, sectors(0, 0, 7, 2));
+    EXPECT_EQ(memory(0x30000, 0x10000), Bytes(0x10000, 0xAA));
+}
+
 // Without DMA the program writes each byte as the status asks for it, sector after sector.
 TEST_F(Fdc, WritesSectorsWithoutDma) {
     ioport_out8(0x94, 0x00);
