@@ -14,6 +14,7 @@
 #include "sound/chips/opn_timer.h"
 #include "sound/chips/pcm86.h"
 #include "sound/chips/rhythm.h"
+#include "state/statefile.h"
 #include "support/headless/listener.h"
 #include "support/sound_driver.h"
 #include "support/sound_script.h"
@@ -162,6 +163,33 @@ TEST(OpnTimers, InterruptOnceWhenDue) {
         machine.pass_ms(100);
         EXPECT_FALSE(take_irq(12));
         EXPECT_EQ(first_bank.status(), 0);
+    }
+}
+
+TEST(OpnTimers, GoOnRunningAcrossAStateSaveAndLoad) {
+    // Timer A for 18 ms and timer B for 288 * 56 us, saved a third of the way through A.
+    for (const SoundBoardType board : {pc9801_26k, pc9801_86, spark}) {
+        TestMachine machine(with_board(board));
+        const int64_t clocks_a = int64_t{config.cpu_clock} * 18 * 1000 / 1000000;
+        const int64_t clocks_b = int64_t{config.cpu_clock} * 288 * 56 / 1000000;
+        first_bank.write({{0x24, 6}, {0x25, 0}, {0x26, 200}, {0x27, 0x0F}});
+        machine.pass_clocks(clocks_a / 3);
+        const std::string path = machine.folder().path("timers");
+        ASSERT_EQ(statefile_save(path.c_str()), 0);
+
+        first_bank.write(0x27, 0x30);
+        machine.pass_clocks(clocks_a);
+        ASSERT_EQ(statefile_load(path.c_str()), 0);
+        machine.pass_clocks(clocks_b - clocks_a / 3 - 30);
+        EXPECT_FALSE(take_irq(12)) << static_cast<int>(board);
+        machine.pass_clocks(60);
+        EXPECT_TRUE(take_irq(12)) << static_cast<int>(board);
+        EXPECT_EQ(first_bank.status(), 2) << static_cast<int>(board);
+        machine.pass_clocks(clocks_a - clocks_b - 60);
+        EXPECT_FALSE(take_irq(12)) << static_cast<int>(board);
+        machine.pass_clocks(60);
+        EXPECT_TRUE(take_irq(12)) << static_cast<int>(board);
+        EXPECT_EQ(first_bank.status(), 3) << static_cast<int>(board);
     }
 }
 
