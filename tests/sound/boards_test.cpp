@@ -193,6 +193,22 @@ TEST(OpnTimers, GoOnRunningAcrossAStateSaveAndLoad) {
     }
 }
 
+TEST(OpnTimers, ShareTheirLineWithThePcm) {
+    // A timer that may not interrupt still raises the line for a PCM interrupt that waits; stopping both timers
+    // lowers it even so.
+    TestMachine machine(with_board(pc9801_86));
+    const int64_t clocks = int64_t{config.cpu_clock} * 288 * 56 / 1000000;
+    pcm86.irq_pending = 1;
+    first_bank.write({{0x26, 200}, {0x27, 0x02}});
+    machine.pass_clocks(clocks - 30);
+    EXPECT_FALSE(pic.slave.irr & irq_bit(Irq{12}));
+    machine.pass_clocks(60);
+    EXPECT_EQ(first_bank.status(), 0);
+    EXPECT_TRUE(pic.slave.irr & irq_bit(Irq{12}));
+    first_bank.write(0x27, 0x00);
+    EXPECT_FALSE(take_irq(12));
+}
+
 TEST(Joystick, ShowsTheKeysThatStandForIt) {
     constexpr uint8_t key_z = 0x29, key_up = 0x3A;
     const struct {
