@@ -131,6 +131,30 @@ TEST(SoundBoards, AnswerADriversProbes) {
     }
 }
 
+TEST(SoundBoards, MaskTheReadyFlagAndHideTheSecondBankWithoutTheExtension) {
+    // The status of the second bank after the reset (which masks the flag) and after each write of its flag control
+    // register; 0xFF without the extension.
+    const struct {
+        SoundBoardType board;
+        bool extension;
+        Bytes statuses;
+    } cases[] = {
+        {pc9801_86, true, {0x00, 0x00, 0x00, 0x08}},
+        {pc9801_86, false, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {pc9801_118, false, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        const TestMachine machine(with_board(c.board));
+        if (c.extension) enable_opna_extension();
+        Bytes statuses{second_bank.status()};
+        for (const uint8_t flags : {0x08, 0x80, 0x04}) {
+            second_bank.write(0x10, flags);
+            statuses.push_back(second_bank.status());
+        }
+        EXPECT_EQ(statuses, c.statuses) << &c - cases;
+    }
+}
+
 TEST(OpnTimers, InterruptOnceWhenDue) {
     const struct {
         Writes start;
