@@ -201,8 +201,10 @@ TEST(OpnTimers, GoOnRunningAcrossAStateSaveAndLoad) {
         const std::string path = machine.folder().path("timers");
         ASSERT_EQ(statefile_save(path.c_str()), 0);
 
-        first_bank.write(0x27, 0x30);
+        // Loaded into a machine that has since been reset with another board.
         machine.pass_clocks(clocks_a);
+        settings = with_board(board == spark ? pc9801_26k : spark);
+        pccore_reset();
         ASSERT_EQ(statefile_load(path.c_str()), 0);
         machine.pass_clocks(clocks_b - clocks_a / 3 - 30);
         EXPECT_FALSE(take_irq(12)) << static_cast<int>(board);
