@@ -219,6 +219,21 @@ TEST(OpnTimers, GoOnRunningAcrossAStateSaveAndLoad) {
     }
 }
 
+TEST(OpnTimers, AreSharedByBothChipsOfThePairedBoard) {
+    // Each chip has its own PSG, and one pair of timers that either can start and both show.
+    TestMachine machine(with_board(pc9801_26k_86));
+    const RegisterBank paired{0x88};
+    paired.write(5, 0x0A);
+    first_bank.write(5, 0x0B);
+    EXPECT_EQ((Bytes{paired.read(5), first_bank.read(5), paired.read(14)}), (Bytes{0x0A, 0x0B, 0xFF}));
+    paired.write({{0x26, 255}, {0x27, 0x0A}});
+    machine.pass_ms(1);
+    EXPECT_TRUE(take_irq(12));
+    EXPECT_EQ((Bytes{paired.status(), first_bank.status()}), (Bytes{2, 2}));
+    first_bank.write(0x27, 0x20);
+    EXPECT_EQ(paired.status(), 0);
+}
+
 TEST(OpnTimers, ShareTheirLineWithThePcm) {
     // A timer that may not interrupt still raises the line for a PCM interrupt that waits; stopping both timers
     // lowers it even so.
