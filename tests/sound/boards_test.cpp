@@ -360,7 +360,7 @@ TEST(BoardTimers, CountAtTheirOwnClock) {
             EXPECT_EQ(interrupts, 100);
             if (c.board != pc9801_14) continue;
             const uint8_t low = ioport_in8(c.count_port);
-            EXPECT_NEAR(make_word(low, ioport_in8(c.count_port)), c.ten_ms / 2, 60);
+            EXPECT_NEAR(make_word(low, ioport_in8(c.count_port)), c.ten_ms / 2.0, 60);
         }
     }
 }
