@@ -1,4 +1,5 @@
 // What the screen shows, for pictures that can be worked out by hand.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -379,15 +380,28 @@ TEST(LcdMode, MapsColoursOntoTheGradient) {
 
 // ---- Raster palettes
 
-// Runs a drawn frame without the CPU, in which colour 0 turns red after so many lines.
-void run_frame_with_change_at(TestMachine& machine, int line) {
+// Runs a drawn frame without the CPU, in which the palette changes after so many lines.
+void run_frame_changing_at(TestMachine& machine, int line, const std::function<void()>& change) {
     frame_draw = true;
     palette_begin_frame();
     event_set(EventId::frame, gdc.timing.display_clocks, pccore_vsync_start, From::now);
     const int32_t before = line * gdc.timing.line_clocks + 10;
     machine.pass_clocks(before);
-    set_analog_colour(0, 15, 0, 0);
+    change();
     machine.pass_clocks(gdc.timing.display_clocks + gdc.timing.blank_clocks - before);
+}
+
+// The same, in which colour 0 turns red.
+void run_frame_with_change_at(TestMachine& machine, int line) {
+    run_frame_changing_at(machine, line, [] { set_analog_colour(0, 15, 0, 0); });
+}
+
+// Raster palettes on, and the picture drawn at the end of the frame, where the bands are laid.
+EmulatorSettings with_raster_palette(bool enabled = true) {
+    EmulatorSettings chosen;
+    chosen.raster_palette = enabled;
+    chosen.draw_at_vsync = false;
+    return chosen;
 }
 
 TEST(RasterPalette, DrawsInBandsAndSettlesInTheNextFrame) {
@@ -397,10 +411,7 @@ TEST(RasterPalette, DrawsInBandsAndSettlesInTheNextFrame) {
         int line, first_red_line;
     } cases[] = {{true, 100, 106}, {true, 398, 400}, {true, 410, 400}, {false, 100, 0}};
     for (const auto& c : cases) {
-        EmulatorSettings chosen;
-        chosen.raster_palette = c.enabled;
-        chosen.draw_at_vsync = false;
-        TestMachine machine(chosen);
+        TestMachine machine(with_raster_palette(c.enabled));
         machine.load(Bytes{0xF4});
         select_400_lines();
         select_16_colours();
@@ -415,10 +426,7 @@ TEST(RasterPalette, DrawsInBandsAndSettlesInTheNextFrame) {
 
 // Monochrome graphics show the colours of the text, which no analog palette changes.
 TEST(RasterPalette, LeavesMonochromeGraphicsInTheTextColours) {
-    EmulatorSettings chosen;
-    chosen.raster_palette = true;
-    chosen.draw_at_vsync = false;
-    TestMachine machine(chosen);
+    TestMachine machine(with_raster_palette());
     machine.load(Bytes{0xF4});
     select_400_lines();
     select_16_colours();
@@ -437,24 +445,17 @@ TEST(RasterPalette, LeavesMonochromeGraphicsInTheTextColours) {
 
 // A frame with more changes than the log holds is drawn whole, in its last colours.
 TEST(RasterPalette, DrawsAFrameThatFilledTheLogInOneBand) {
-    EmulatorSettings chosen;
-    chosen.raster_palette = true;
-    chosen.draw_at_vsync = false;
-    TestMachine machine(chosen);
+    TestMachine machine(with_raster_palette());
     machine.load(Bytes{0xF4});
     select_400_lines();
     select_16_colours();
     graphics_gdc.start();
     machine.run_frames(1, true);
 
-    frame_draw = true;
-    palette_begin_frame();
-    event_set(EventId::frame, gdc.timing.display_clocks, pccore_vsync_start, From::now);
-    const int32_t before = 100 * gdc.timing.line_clocks;
-    machine.pass_clocks(before);
-    for (int i = 0; i < 1100; ++i) set_analog_colour(1, 0, low_byte(i % 16), 0);
-    set_analog_colour(0, 15, 0, 0);
-    machine.pass_clocks(gdc.timing.display_clocks + gdc.timing.blank_clocks - before);
+    run_frame_changing_at(machine, 100, [] {
+        for (int i = 0; i < 1100; ++i) set_analog_colour(1, 0, low_byte(i % 16), 0);
+        set_analog_colour(0, 15, 0, 0);
+    });
     EXPECT_EQ(down(0, 0, 400), std::string(400, 'R'));
     EXPECT_EQ(screen_redraw_request, 0);
 }
