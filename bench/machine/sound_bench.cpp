@@ -11,13 +11,13 @@ namespace ovx {
 namespace {
 
 // Every allocation of the program comes by here, so that one made while rendering shows.
-std::atomic<uint64_t> allocations = 0;
+std::atomic<uint32_t> allocations = 0;
 
 // Renders a fifth of a second, which fits the buffer, a frame's worth at a time.
 void measure_rendering(benchmark::State& state, TestMachine& machine, double at_most) {
     count_instructions(state, "output sample", at_most, [&] {
         const uint32_t before = sound_stream.filled;
-        const uint64_t allocated = allocations;
+        const uint32_t allocated = allocations;
         for (int frame = 0; frame < 12; ++frame) {
             machine.pass_ms(17);
             sound_sync();
