@@ -22,10 +22,16 @@ inline void report_figure(benchmark::State& state, double figure, const std::str
     state.SetLabel(unit);
 }
 
+// The most instructions that a unit of work may take on each processor; 0 where there is no limit.
+struct InstructionLimits {
+    double x86_64 = 0;
+    double armv5te = 0;
+};
+
 // Counts the host instructions of `work`, which returns how many units of work it did. `unit` names one: "pixel".
 // Register the benchmark with Iterations(1).
 template <class Work>
-void count_instructions(benchmark::State& state, const std::string& unit, double at_most, Work work) {
+void count_instructions(benchmark::State& state, const std::string& unit, InstructionLimits at_most, Work work) {
     double units = 0;
     for ([[maybe_unused]] auto iteration : state) {
         ovx_count_begin();
@@ -33,7 +39,8 @@ void count_instructions(benchmark::State& state, const std::string& unit, double
         ovx_count_end();
     }
     state.counters["units"] = units;
-    state.counters["target"] = at_most;
+    state.counters["target"] = at_most.x86_64;
+    state.counters["arm_target"] = at_most.armv5te;
     state.SetLabel("host instructions per " + unit);
 }
 
