@@ -4,7 +4,8 @@
 //   qemu-arm -plugin build/bin/libovx-instruction-counter.so,out=FILE ./program
 //
 // Each time the program returns from `ovx_count_begin` the count starts again from zero; each time it enters
-// `ovx_count_end` the count so far is written to FILE as "summary: N", the line that callgrind writes.
+// `ovx_count_end` the count so far is written to FILE as "summary: N", the line that callgrind writes. A program that
+// marks no region is counted whole, and its count is written when it exits.
 //
 // qemu declares its plugin interface in a header that Debian does not package. The few calls used are declared
 // here from their documented form; version 1 of the interface is the one that qemu 7.2 speaks.
@@ -25,11 +26,13 @@ enum qemu_plugin_op { QEMU_PLUGIN_INLINE_ADD_U64 };
 
 using qemu_plugin_vcpu_tb_trans_cb_t = void (*)(qemu_plugin_id_t, qemu_plugin_tb*);
 using qemu_plugin_vcpu_udata_cb_t = void (*)(unsigned int vcpu_index, void* userdata);
+using qemu_plugin_udata_cb_t = void (*)(qemu_plugin_id_t, void* userdata);
 
 void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t, qemu_plugin_vcpu_tb_trans_cb_t);
 void qemu_plugin_register_vcpu_tb_exec_cb(qemu_plugin_tb*, qemu_plugin_vcpu_udata_cb_t, qemu_plugin_cb_flags,
                                           void* userdata);
 void qemu_plugin_register_vcpu_tb_exec_inline(qemu_plugin_tb*, qemu_plugin_op, void* pointer, uint64_t immediate);
+void qemu_plugin_register_atexit_cb(qemu_plugin_id_t, qemu_plugin_udata_cb_t, void* userdata);
 size_t qemu_plugin_tb_n_insns(const qemu_plugin_tb*);
 qemu_plugin_insn* qemu_plugin_tb_get_insn(const qemu_plugin_tb*, size_t index);
 const char* qemu_plugin_insn_symbol(const qemu_plugin_insn*);
@@ -43,6 +46,7 @@ namespace {
 // The program is single-threaded while it counts, so one counter serves every virtual processor.
 uint64_t executed;
 uint64_t at_begin;
+bool region_counted = false;
 std::string out_path;
 
 void write_count(uint64_t count) {
@@ -56,6 +60,11 @@ void write_count(uint64_t count) {
 void on_begin(unsigned int, void*) { at_begin = executed; }
 void on_end(unsigned int, void* block_size) {
     write_count(executed - at_begin - reinterpret_cast<uintptr_t>(block_size));
+    region_counted = true;
+}
+
+void on_exit(qemu_plugin_id_t, void*) {
+    if (!region_counted) write_count(executed);
 }
 
 bool names(qemu_plugin_tb* block, const char* symbol) {
@@ -87,5 +96,6 @@ int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t*, int argc, char*
         return -1;
     }
     qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
+    qemu_plugin_register_atexit_cb(id, on_exit, nullptr);
     return 0;
 }
