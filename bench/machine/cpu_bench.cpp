@@ -9,7 +9,7 @@
 namespace ovx {
 namespace {
 
-constexpr double target = 30;
+constexpr InstructionLimits target{.x86_64 = 30, .armv5te = 28};
 constexpr uint16_t rounds = 4;
 constexpr int frame_limit = 100'000;
 
@@ -27,7 +27,7 @@ int64_t count_guest_instructions(const std::vector<Workload>& workloads) {
     return count;
 }
 
-void CpuInstructions(benchmark::State& state, const std::vector<Workload>& workloads, double at_most) {
+void CpuInstructions(benchmark::State& state, const std::vector<Workload>& workloads, InstructionLimits at_most) {
     const int64_t instructions = count_guest_instructions(workloads);
     TestMachine machine;
     count_instructions(state, "guest instruction", at_most, [&] {
@@ -49,9 +49,9 @@ BENCHMARK_CAPTURE(CpuInstructions, sort, {sort}, target)->Iterations(1);
 BENCHMARK_CAPTURE(CpuInstructions, recursion, {recursion}, target)->Iterations(1);
 BENCHMARK_CAPTURE(CpuInstructions, multiply_divide, {multiply_divide}, target)->Iterations(1);
 BENCHMARK_CAPTURE(CpuInstructions, strings, {strings}, target)->Iterations(1);
-BENCHMARK_CAPTURE(CpuInstructions, far_pointers, {far_pointers}, 0)->Iterations(1);
-BENCHMARK_CAPTURE(CpuInstructions, graphics, {graphics}, 0)->Iterations(1);
-BENCHMARK_CAPTURE(CpuInstructions, polling, {polling}, 0)->Iterations(1);
+BENCHMARK_CAPTURE(CpuInstructions, far_pointers, {far_pointers}, {})->Iterations(1);
+BENCHMARK_CAPTURE(CpuInstructions, graphics, {graphics}, {})->Iterations(1);
+BENCHMARK_CAPTURE(CpuInstructions, polling, {polling}, {})->Iterations(1);
 
 }  // namespace
 }  // namespace ovx

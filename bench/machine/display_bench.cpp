@@ -33,7 +33,7 @@ void show_busy_screen() {
 void UnchangedFrameInstructions(benchmark::State& state) {
     const TestMachine machine;
     show_busy_screen();
-    count_instructions(state, "frame", 5000, [] {
+    count_instructions(state, "frame", {.x86_64 = 5000}, [] {
         constexpr int frames = 256;  // several phases of blinking
         for (int i = 0; i < frames; ++i) draw_screen();
         return frames;
@@ -45,7 +45,7 @@ void measure_full_frame(benchmark::State& state, bool rotated) {
     const TestMachine machine;
     headless.rotated = rotated;
     show_busy_screen();
-    count_instructions(state, "pixel", 8, [] {
+    count_instructions(state, "pixel", {.x86_64 = 8, .armv5te = 8}, [] {
         screen_force_rebuild();
         draw_screen();
         return screen_pixels;
@@ -61,7 +61,7 @@ BENCHMARK(FullRotatedFrameInstructions)->Iterations(1);
 void GrcgMaskedWriteInstructions(benchmark::State& state) {
     const TestMachine machine;
     grcg_on(0xC0, {0xFF, 0x00, 0xAA, 0x55});
-    count_instructions(state, "word written", 0, [] {
+    count_instructions(state, "word written", {}, [] {
         for (uint32_t i = 0; i < screen_words; ++i) mem_write16(address::plane_b + 2 * i, 0x0FF0);
         return screen_words;
     });
@@ -75,7 +75,7 @@ void EgcShiftedCopyInstructions(benchmark::State& state) {
     ioport_out16(egc_port::operation, 0x28F0);
     ioport_out16(egc_port::shift, 0x0030);
     ioport_out16(egc_port::length, 640 - 3 - 1);
-    count_instructions(state, "word copied", 0, [] {
+    count_instructions(state, "word copied", {}, [] {
         for (uint32_t i = 0; i < screen_words; ++i) {
             mem_write16(address::plane_b + 2 * i, mem_read16(address::plane_b + 80 + 2 * i));
         }

@@ -34,7 +34,7 @@ void GameFrameInstructions(benchmark::State& state) {
 
     take_sound();
     const int first_frame = guest_count(frames_drawn);
-    count_instructions(state, "frame", 0, [&] {
+    count_instructions(state, "frame", {.x86_64 = 2.66e6, .armv5te = 3.0e6}, [&] {
         for (int frame = 0; frame < frames; ++frame) {
             machine.run_frames(1, true);
             take_sound();

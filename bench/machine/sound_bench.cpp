@@ -11,13 +11,13 @@ namespace ovx {
 namespace {
 
 // Every allocation of the program comes by here, so that one made while rendering shows.
-std::atomic<uint64_t> allocations = 0;
+std::atomic<uint32_t> allocations = 0;
 
 // Renders a fifth of a second, which fits the buffer, a frame's worth at a time.
-void measure_rendering(benchmark::State& state, TestMachine& machine, double at_most) {
+void measure_rendering(benchmark::State& state, TestMachine& machine, InstructionLimits at_most) {
     count_instructions(state, "output sample", at_most, [&] {
         const uint32_t before = sound_stream.filled;
-        const uint64_t allocated = allocations;
+        const uint32_t allocated = allocations;
         for (int frame = 0; frame < 12; ++frame) {
             machine.pass_ms(17);
             sound_sync();
@@ -43,19 +43,19 @@ void SoundFullOpnaInstructions(benchmark::State& state) {
         first_bank.write(0x28, 0xF0 | key);
     }
     first_bank.write({{0, 200}, {2, 150}, {4, 100}, {7, 0xB8}, {8, 12}, {9, 12}, {10, 12}});
-    measure_rendering(state, machine, 1200);
+    measure_rendering(state, machine, {.x86_64 = 1200, .armv5te = 1000});
 }
 BENCHMARK(SoundFullOpnaInstructions)->Iterations(1);
 
 void SoundIdleBoardInstructions(benchmark::State& state) {
     TestMachine machine(with_board(SoundBoardType::pc9801_86));
-    measure_rendering(state, machine, 20);
+    measure_rendering(state, machine, {.x86_64 = 20});
 }
 BENCHMARK(SoundIdleBoardInstructions)->Iterations(1);
 
 void SoundRegisterWriteInstructions(benchmark::State& state) {
     const TestMachine machine(with_board(SoundBoardType::pc9801_86));
-    count_instructions(state, "FM register write after a status read", 0, [] {
+    count_instructions(state, "FM register write after a status read", {}, [] {
         constexpr int writes = 1000;
         for (int i = 0; i < writes; ++i) first_bank.write(i % 2 ? 0xA0 : 0x40, i + first_bank.status());
         return writes;

@@ -40,7 +40,7 @@ void SynthVoiceInstructions(benchmark::State& state) {
         synth_short_message(*engine, midi::pack(midi::status::note_on, 48 + i, 100));
     }
     std::vector<SynthFrame> mix(static_cast<size_t>(state.range(0)));
-    count_instructions(state, "voice and sample", 30, [&] {
+    count_instructions(state, "voice and sample", {.x86_64 = 30, .armv5te = 26}, [&] {
         size_t samples = 0;
         for (; samples < rate; samples += mix.size()) synth_render_mix(*engine, std::span(mix));
         return samples * std::ranges::count(engine->voices, VoiceState::on, &SynthVoice::state);

@@ -19,7 +19,7 @@ void WindowFrameInstructions(benchmark::State& state, SDL_Rect changed) {
         std::fill_n(&frame_buffer[(width - 1 - x) * height + changed.y], changed.h, 0x1234);
     }
 
-    count_instructions(state, "frame", 0, [&] {
+    count_instructions(state, "frame", {}, [&] {
         picture.update(frame_buffer);
         picture.draw_changes(*window, area);
         return 1;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "common/bytes.h"
 #include "disk/cdimage.h"
@@ -20,6 +21,19 @@ namespace ovx {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Empty when the system cannot convert.
+std::string utf8_from_euc(std::string euc) {
+    const iconv_t converter = iconv_open("UTF-8", "EUC-JP");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string utf8(euc.size() * 2, '\0');
+    char *in = euc.data(), *out = utf8.data();
+    size_t in_left = euc.size(), out_left = utf8.size();
+    const bool converted = iconv(converter, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    utf8.resize(utf8.size() - out_left);
+    return converted ? utf8 : std::string{};
+}
 
 struct Sxsi : testing::Test {
     static int open(const std::string& path, SxsiDeviceType type = SxsiDeviceType::hard_disk) {
@@ -232,11 +246,7 @@ TEST_F(Sxsi, NewHardDiskBootsIntoItsMessage) {
         }
         return euc;
     };
-    folder.write("screen", line(0) + "\n" + line(1));
-    const std::string convert =
-        "iconv -f EUC-JP -t UTF-8 '" + folder.host_path("screen") + "' >'" + folder.host_path("text") + "'";
-    ASSERT_EQ(std::system(convert.c_str()), 0);
-    EXPECT_EQ(folder.read_text("text"),
+    EXPECT_EQ(utf8_from_euc(line(0) + "\n" + line(1)),
               "このハードディスクイメージはフォーマットされていません．\n"
               "ディスクイメージを挿入後，リセットして下さい．");
 }

@@ -57,7 +57,10 @@ class User:
     def choose(self, menu, item, open_menu=open_menu_by_key):
         open_menu(self)
         top, bottom = self.pick((self.area[1] - 26, self.area[1] - 4), (21, 33))
-        words = self.program.wait_until(lambda: self.bar_words(self.program.screenshot(), top, bottom), "the menu bar")
+        below_buttons = top + self.pick(2, 1)  # the title bar's buttons reach into the items' first rows
+        words = self.program.wait_until(
+            lambda: self.bar_words(self.program.screenshot(), below_buttons, bottom), "the menu bar"
+        )
         x = words[list(MENUS).index(menu)] + 8
         self.tap(x, top + 6)
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/pictures.h"
 #include "ui/user.h"
 
 namespace ovx {
@@ -83,6 +84,27 @@ TEST_F(Menu, TitleBarHasItsButtonsAndThePopupOfItsIcon) {
     EXPECT_EQ(level_rect(1).bottom, 424);
     tap_items({"\x95\xC2\x82\xB6\x82\xE9"});  // 閉じる
     EXPECT_EQ(commands, Commands{menu_id_close});
+}
+
+TEST_F(Menu, TitleButtonsAreDrawnDownToTheirLastRow) {
+    // The lower right corner of a raised button: its face inside the two rings of its frame.
+    const Picture corner{"lls.", "lls.", "sss.", "...."};
+    const struct {
+        std::span<const MenuTemplate> items;
+        Point minimize_end, close_end;  // one past the button's lower right pixel
+    } cases[] = {
+        {bar, {552, 37}, {634, 37}},  // reaching into the row of items
+        {{}, {553, 36}, {635, 36}},   // down to the bar's own bottom
+    };
+    for (const auto& c : cases) {
+        show(c.items);
+        const Picture bar_picture = picture_of(*menu.levels[0].surface);
+        for (const Point end : {c.minimize_end, c.close_end}) {
+            Picture seen;
+            for (int y = end.y - 4; y < end.y; ++y) seen.push_back(bar_picture[y].substr(end.x - 4, 4));
+            EXPECT_EQ(seen, corner) << "case " << &c - cases << ", button ending at " << end.x;
+        }
+    }
 }
 
 TEST_F(Menu, WhatHasNoRoomIsLeftOutOrTurnedAround) {

@@ -68,13 +68,12 @@ std::span<MenuItem* const> place_bar_items(const Rect& title) {
 void draw_bar(Surface& bar, const Rect& title, std::span<MenuItem* const> items) {
     surface_draw_title_bar(bar, title, menu.title_icon, menu.title.data());
 
-    // The buttons take taps a little way into the row of items, but are not drawn there.
-    const Rect above_items{0, 0, bar.width, title.bottom + 1};
+    // The buttons reach a little way into the row of items. They come first in the list, so an item that runs under
+    // one is drawn over it.
     for (const MenuItem* item : items) {
         if (!item->is_entry()) continue;
-        const Rect button = intersection(item->rect, above_items);
-        if (item->kind == MenuItemKind::minimize_button) surface_draw_minimize_button(bar, button, false);
-        if (item->kind == MenuItemKind::close_button) surface_draw_close_button(bar, button, false);
+        if (item->kind == MenuItemKind::minimize_button) surface_draw_minimize_button(bar, item->rect, false);
+        if (item->kind == MenuItemKind::close_button) surface_draw_close_button(bar, item->rect, false);
         menu_draw_bar_item(bar, *item, ItemLook::normal);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <numeric>
 #include <utility>
@@ -43,14 +42,26 @@ double Track::pitch() const {
     return rises.size() < 2 ? 0 : (rises.size() - 1.0) * rate / (rises.back() - rises.front());
 }
 
+// Both the tone and the Hann window are phasors turned by a fixed step at each sample, so that the sum needs no
+// trigonometry per sample: that is what makes it bearable on a processor without floating point.
 double Track::amplitude_at(double hertz) const {
     constexpr double turn = 2 * std::numbers::pi;
-    std::complex<double> sum;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double window = 1 - std::cos(turn * i / samples.size());
-        sum += samples[i] * window * std::polar(1.0, turn * hertz * i / rate);
+    struct Phasor {
+        double re = 1, im = 0;
+        void turn_by(const Phasor& step) { *this = {re * step.re - im * step.im, re * step.im + im * step.re}; }
+    };
+    const auto step_of = [](double angle) { return Phasor{std::cos(angle), std::sin(angle)}; };
+    const Phasor tone_step = step_of(turn * hertz / rate), window_step = step_of(turn / samples.size());
+    Phasor tone, window;
+    double re = 0, im = 0;
+    for (const int16_t sample : samples) {
+        const double weighted = sample * (1 - window.re);
+        re += weighted * tone.re;
+        im += weighted * tone.im;
+        tone.turn_by(tone_step);
+        window.turn_by(window_step);
     }
-    return 2 * std::abs(sum) / samples.size();
+    return 2 * std::hypot(re, im) / samples.size();
 }
 
 std::vector<WaveFrame> pull_block() {
