@@ -98,7 +98,9 @@ public:
     static PlaneBits spread(Word value) { return in_all_planes(is_word ? value : make_word(value, value)); }
 
     PlaneBits load() const {
-        const auto plane = [this](uint32_t index) { return PlaneBits{load_le<uint16_t>(word(index))} << 16 * index; };
+        const auto plane = [this](uint32_t index) {
+            return PlaneBits{load_aligned_le<uint16_t>(word(index))} << 16 * index;
+        };
         return plane(0) | plane(1) | plane(2) | plane(3);
     }
 
@@ -106,7 +108,8 @@ public:
         const uint32_t left_out = egc.registers.access;
 #pragma GCC unroll 4
         for (uint32_t plane = 0; plane < 4; ++plane) {
-            if (!(left_out >> plane & 1)) store_le<uint16_t>(word(plane), static_cast<uint16_t>(bits >> 16 * plane));
+            if (left_out >> plane & 1) continue;
+            store_aligned_le<uint16_t>(word(plane), static_cast<uint16_t>(bits >> 16 * plane));
         }
     }
 
