@@ -170,8 +170,10 @@ void render_channel(OpnChannel& channel, std::span<int32_t> bus) {
 constexpr std::array channel_renderers = {render_channel<0>, render_channel<1>, render_channel<2>, render_channel<3>,
                                           render_channel<4>, render_channel<5>, render_channel<6>, render_channel<7>};
 
+// The mean of chip samples fits in 32 bits; only the sums on the way need more.
 int32_t output_level(int64_t weighted_sum) {
-    return static_cast<int32_t>((weighted_sum >> 8) * opn_tables.master_volume >> 11);
+    const auto mean = static_cast<int32_t>(weighted_sum >> 8);
+    return static_cast<int32_t>(int64_t{mean} * opn_tables.master_volume >> 11);
 }
 
 // Each output sample is the mean of the chip samples that it covers.
@@ -184,10 +186,10 @@ void resample(const std::array<Bus, 3>& buses, std::span<MixFrame> mix) {
     for (MixFrame& frame : mix) {
         int64_t left_sum = int64_t{overhang} * last.left, right_sum = int64_t{overhang} * last.right;
         for (overhang -= opn_output_sample; overhang < 0; overhang += opn_chip_sample, ++next) {
-            const int64_t weight = std::min(-overhang, opn_chip_sample);
+            const int32_t weight = std::min(-overhang, opn_chip_sample);
             last = {(centre[next] + left[next]) >> 4, (centre[next] + right[next]) >> 4};
-            left_sum += weight * last.left;
-            right_sum += weight * last.right;
+            left_sum += int64_t{weight} * last.left;
+            right_sum += int64_t{weight} * last.right;
         }
         frame.left += output_level(left_sum);
         frame.right += output_level(right_sum);
