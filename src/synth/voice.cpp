@@ -98,10 +98,11 @@ void add_sample(SynthFrame& frame, int16_t sample, VoiceGains gain) {
 
 template <PanMode mode>
 void mix_plain(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block) {
-    // Compilers turn a loop of a known, short length into vector instructions.
+    // Compilers turn a loop of a known, short length into vector instructions, or unroll it where there are none.
     constexpr size_t group = 8;
     const VoiceGains gain = voice.gain;
     for (; block.size() >= group; block = block.subspan(group), mix += group) {
+#pragma GCC unroll group
         for (size_t i = 0; i < group; ++i) add_sample<mode>(mix[i], block[i], gain);
     }
     for (const int16_t sample : block) add_sample<mode>(*mix++, sample, gain);
