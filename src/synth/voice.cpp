@@ -30,7 +30,7 @@ struct Run {
 
 // Interpolates until the block is full or the position has passed a boundary. Knowing that moment in advance leaves
 // the loop without a test of its own.
-Run run_towards(SynthVoice& voice, int32_t boundary, std::span<int16_t> block) {
+[[gnu::always_inline]] inline Run run_towards(SynthVoice& voice, int32_t boundary, std::span<int16_t> block) {
     const int32_t step = voice.step;
     const uint32_t speed = std::abs(step);
     const uint32_t distance = step > 0 ? boundary - voice.position : voice.position - boundary;
