@@ -115,7 +115,7 @@ int32_t tone_balance(uint32_t& phase, uint32_t step) {
 constexpr size_t stretch_frames = 64;
 
 struct Stretch {
-    std::span<MixFrame> mix;
+    std::span<MixFrame> mix;  // no longer than stretch_frames
     std::array<int32_t, stretch_frames> envelope_gains;
     std::array<uint8_t, stretch_frames> noise;  // as run_noise returns it
 };
@@ -171,8 +171,10 @@ Sounding sounding_of(uint8_t enabled) {
     return enabled & noise_on ? Sounding::noise : Sounding::written_level;
 }
 
-void render_stretch(PsgState& psg, Stretch& stretch) {
-    const size_t frames = stretch.mix.size();
+void render_stretch(PsgState& psg, std::span<MixFrame> mix) {
+    Stretch stretch;
+    stretch.mix = mix;
+    const size_t frames = mix.size();
     for (size_t i = 0; i < frames; ++i) {
         if (psg.envelope.countdown && --psg.envelope.countdown == 0) step_envelope(psg.envelope);
         stretch.envelope_gains[i] = tables.level[psg.envelope.level];
@@ -267,10 +269,8 @@ void psg_stream_callback(PsgState& psg, std::span<MixFrame> mix) {
     }
     if (is_at_rest(psg)) return;
 
-    Stretch stretch;
     for (size_t done = 0; done < mix.size(); done += stretch_frames) {
-        stretch.mix = mix.subspan(done, std::min(stretch_frames, mix.size() - done));
-        render_stretch(psg, stretch);
+        render_stretch(psg, mix.subspan(done, std::min(stretch_frames, mix.size() - done)));
     }
 }
 
