@@ -176,7 +176,9 @@ int32_t output_level(int64_t weighted_sum) {
     return static_cast<int32_t>(int64_t{mean} * opn_tables.master_volume >> 11);
 }
 
-// Each output sample is the mean of the chip samples that it covers.
+// Each output sample is the mean of the chip samples that it covers. While no channel is on one side alone, the
+// buses of the sides are silent and left out.
+template <bool sides_apart>
 void resample(const std::array<Bus, 3>& buses, std::span<MixFrame> mix) {
     const auto& [centre, left, right] = buses;
     MixFrame last = opn_mix.last;
@@ -187,7 +189,8 @@ void resample(const std::array<Bus, 3>& buses, std::span<MixFrame> mix) {
         int64_t left_sum = int64_t{overhang} * last.left, right_sum = int64_t{overhang} * last.right;
         for (overhang -= opn_output_sample; overhang < 0; overhang += opn_chip_sample, ++next) {
             const int32_t weight = std::min(-overhang, opn_chip_sample);
-            last = {(centre[next] + left[next]) >> 4, (centre[next] + right[next]) >> 4};
+            last = sides_apart ? MixFrame{(centre[next] + left[next]) >> 4, (centre[next] + right[next]) >> 4}
+                               : MixFrame{centre[next] >> 4, centre[next] >> 4};
             left_sum += int64_t{weight} * last.left;
             right_sum += int64_t{weight} * last.right;
         }
@@ -202,13 +205,19 @@ void render_run(std::span<OpnChannel> channels, std::span<MixFrame> mix) {
     const size_t length = mix.size() * opn_output_sample - opn_mix.overhang;
     const size_t samples = (length + opn_chip_sample - 1) / opn_chip_sample;
 
+    const bool sides_apart =
+        std::ranges::any_of(channels, [](const OpnChannel& channel) { return channel.bus != OpnBus::centre; });
     std::array<Bus, 3> buses;
-    for (Bus& bus : buses) std::fill_n(bus.begin(), samples, 0);
+    for (Bus& bus : std::span(buses).first(sides_apart ? buses.size() : 1)) std::fill_n(bus.begin(), samples, 0);
     for (OpnChannel& channel : channels) {
         Bus& bus = buses[static_cast<size_t>(channel.bus)];
         channel_renderers[channel.algorithm](channel, std::span(bus).first(samples));
     }
-    resample(buses, mix);
+    if (sides_apart) {
+        resample<true>(buses, mix);
+    } else {
+        resample<false>(buses, mix);
+    }
 }
 
 }  // namespace
