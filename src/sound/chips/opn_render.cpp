@@ -41,7 +41,8 @@ void next_stage(OpnChannel& channel, size_t index) {
 using Sine = std::span<const int32_t, std::tuple_size_v<decltype(OpnTables::sine)>>;
 
 int32_t wave(Sine sine, uint32_t phase, int32_t modulation, int32_t gain) {
-    return sine[static_cast<uint8_t>((phase + static_cast<uint32_t>(modulation)) >> 12)] * gain >> 6;
+    const uint32_t angle = (phase + (static_cast<uint32_t>(modulation) << opn_phase_shift)) >> 24;
+    return sine[angle] * gain >> 6;
 }
 
 [[gnu::always_inline]] inline int32_t run_slot(OpnChannel& channel, size_t index, int32_t modulation) {
