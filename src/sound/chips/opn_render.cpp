@@ -40,6 +40,7 @@ void next_stage(OpnChannel& channel, size_t index) {
 
 using Sine = std::span<const int32_t, std::tuple_size_v<decltype(OpnTables::sine)>>;
 
+// A slot's output: the sine at its phase, turned by the modulation, at its gain.
 int32_t wave(Sine sine, uint32_t phase, int32_t modulation, int32_t gain) {
     const uint32_t angle = (phase + (static_cast<uint32_t>(modulation) << opn_phase_shift)) >> 24;
     return sine[angle] * gain >> 6;
@@ -87,7 +88,7 @@ void render_changing(OpnChannel& channel, std::span<int32_t> bus) {
     for (int32_t& sample : bus) {
         if (!channel.is_heard()) return;
         sample += run_slots<algorithm>(
-            [&] __attribute__((always_inline)) { return run_first_slot(channel); },
+            [&]() __attribute__((always_inline)) { return run_first_slot(channel); },
             [&](size_t index, int32_t modulation)
                 __attribute__((always_inline)) { return run_slot(channel, index, modulation); });
     }
@@ -125,7 +126,7 @@ void render_steady(OpnChannel& channel, std::span<int32_t> bus) {
 
     for (int32_t& sample : bus) {
         sample += run_slots<algorithm>(
-            [&] __attribute__((always_inline)) {
+            [&]() __attribute__((always_inline)) {
                 if (!feeds_back) return waves[0].next(sine, 0);
                 const int32_t output = waves[0].next(sine, memory >> feedback_shift);
                 return (output + std::exchange(memory, output)) / 2;

@@ -99,7 +99,7 @@ constexpr auto balance = [] {
     return table;
 }();
 
-// The same for a tone alone, which needs only the count.
+// The balance of a tone alone, which needs only the count of its low sub-samples.
 int32_t tone_balance(uint32_t& phase, uint32_t step) {
     int32_t low = 0;
 #pragma GCC unroll 8
@@ -142,9 +142,9 @@ void render_tone(PsgTone& tone, const Stretch& stretch, int32_t level_gain, Side
         if constexpr (way == Sounding::tone) {
             sample_balance = tone_balance(phase, step);
         } else if constexpr (way == Sounding::tone_and_noise) {
-            sample_balance = balance[run_tone(phase, step) & stretch.noise[i]];
+            sample_balance = int32_t{balance[run_tone(phase, step) & stretch.noise[i]]};
         } else if constexpr (way == Sounding::noise) {
-            sample_balance = balance[stretch.noise[i]];
+            sample_balance = int32_t{balance[stretch.noise[i]]};
         } else {
             if (!tone.hold) break;
             --tone.hold;
