@@ -8,8 +8,8 @@
 
 namespace ovx {
 
-// One word of each plane: blue, red, green, intensity.
-using PlaneWords = std::array<uint16_t, 4>;
+// One word of each plane: blue, red, green, intensity. Each pair of planes starts at a multiple of four bytes.
+struct alignas(4) PlaneWords : std::array<uint16_t, 4> {};
 
 struct EgcRegisters {
     uint16_t access;     // bits 0-3: planes that are not written

@@ -32,36 +32,54 @@ void put_input(uint32_t position, PlaneBits data) {
     }
 }
 
-// Each plane's two bytes at a position, moved left by 0-8 bits and filled up from the byte that follows.
-PlaneBits shifted_bytes(uint32_t position, uint32_t shift) {
-    const uint32_t own_bits = (0xFFU << shift & 0xFF) * 0x0101;
+// Each plane's two bytes at a position.
+void copy_bytes(PlaneWords& words, uint32_t position) {
     const uint8_t* bytes = &egc.buffer[position];
-    PlaneWords words;
+    for (uint32_t plane = 0; plane < 4; ++plane) words[plane] = load_le<uint16_t>(bytes + plane * plane_stride);
+}
+
+// Each plane's two bytes at a position, moved left by 0-8 bits and filled up from the byte that follows.
+void shift_bytes(PlaneWords& words, uint32_t position, uint32_t shift) {
+    const uint32_t kept = (0xFFU << shift & 0xFF) * 0x0101;  // the bits of each byte that come from that byte
+    const uint32_t filled = ~kept & 0xFFFF;
+    const uint8_t* bytes = &egc.buffer[position];
+    PlaneWords shifted;  // apart from `words`, which may lie in the same record as the buffer
+#pragma GCC unroll 4
     for (uint32_t plane = 0; plane < 4; ++plane) {
         const auto three = load_le<uint32_t>(bytes + plane * plane_stride);
-        words[plane] = static_cast<uint16_t>((three << shift & own_bits) | (three >> (16 - shift) & ~own_bits));
+        shifted[plane] = static_cast<uint16_t>((three << shift & kept) | (three >> (16 - shift) & filled));
     }
-    return bits_of(words);
+    words = shifted;
 }
 
 // The next one or two bytes of the block, in the order of their addresses.
 template <EgcShiftMode mode, int count>
-PlaneBits take_bytes() {
+void take_bytes(PlaneWords& words) {
     const uint32_t from = egc.out_position;
     egc.out_position = moved(from, descends(mode) ? -count : count);
     switch (mode) {
-        case up: return shifted_bytes(from, 0);
-        case down: return shifted_bytes(moved(from, 1 - count), 0);
+        case up: return copy_bytes(words, from);
+        case down: return copy_bytes(words, moved(from, 1 - count));
         default:
-            return descends(mode) ? shifted_bytes(egc.out_position, egc.down_shift) : shifted_bytes(from, egc.up_shift);
+            if (descends(mode)) return shift_bytes(words, egc.out_position, egc.down_shift);
+            return shift_bytes(words, from, egc.up_shift);
     }
 }
 
 // Moving right, the block's first byte is made from one source byte, which the second needs again.
 template <EgcShiftMode mode>
 PlaneBits peek_first_byte() {
-    const PlaneBits byte = shifted_bytes(egc.out_position, 0) & in_all_planes(0xFF);
+    PlaneWords words;
+    copy_bytes(words, egc.out_position);
+    const PlaneBits byte = bits_of(words) & in_all_planes(0xFF);
     return descends(mode) ? byte << egc.down_shift : byte >> egc.down_shift;
+}
+
+template <EgcShiftMode mode>
+PlaneBits next_byte() {
+    PlaneWords words;
+    take_bytes<mode, 1>(words);
+    return bits_of(words);
 }
 
 void set_output_mask(uint32_t half, uint32_t byte) {
@@ -82,7 +100,7 @@ void emit(uint32_t half) {
     egc.destination_skip = 0;
 
     const bool peeks = (mode == up_right || mode == down_right) && skip != 0;
-    const PlaneBits byte = peeks ? peek_first_byte<mode>() : take_bytes<mode, 1>();
+    const PlaneBits byte = peeks ? peek_first_byte<mode>() : next_byte<mode>();
     egc.output.source = words_of(merge_planes(bits_of(egc.output.source), byte << 8 * half, byte_lane(half)));
 }
 
@@ -125,7 +143,7 @@ void fetch_word() {
     if (!spend_held_bits(16)) return;
 
     if (egc.destination_skip == 0 && egc.bits_left >= 16) {
-        egc.output.source = words_of(take_bytes<mode, 2>());
+        take_bytes<mode, 2>(egc.output.source);
         egc.output_mask = 0xFFFF;
         egc.bits_left -= 16;
     } else {
