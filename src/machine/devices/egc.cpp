@@ -123,10 +123,8 @@ public:
     void shift_in(PlaneBits bits) const {
         if constexpr (!is_word) {
             egc_shift_in_byte(bits, half_);
-        } else if (egc.registers.descends()) {
-            egc_shift_in_word_down(bits);
         } else {
-            egc_shift_in_word_up(bits);
+            egc_shift_in_word(bits);
         }
     }
 
@@ -174,7 +172,7 @@ Word read(uint32_t linear) {
 
 // The source for a write, which may touch only the bits that belong to the block.
 template <class Word>
-PlaneBits take_source(const Access<Word>& access, Word value) {
+[[gnu::always_inline]] inline PlaneBits take_source(const Access<Word>& access, Word value) {
     if (egc.registers.operation & egc_operation::cpu_source) access.shift_in(access.spread(value));
     egc.write_mask &= egc.output_mask;
     return bits_of(egc.output.source);

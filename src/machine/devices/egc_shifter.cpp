@@ -16,8 +16,6 @@ constexpr uint32_t descending_start = 515;
 // With more than this in the buffer, input is not counted.
 constexpr uint32_t max_bits_held = 16;
 
-constexpr bool descends(EgcShiftMode mode) { return mode == down || mode == down_right || mode == down_left; }
-
 // A mixture of byte and word accesses can run past either end of the buffer, and then stays inside it.
 constexpr uint32_t moved(uint32_t position, int distance) {
     return std::min(position + static_cast<uint32_t>(distance), EgcState::last_position);
@@ -39,7 +37,7 @@ void copy_bytes(PlaneWords& words, uint32_t position) {
 }
 
 // Each plane's two bytes at a position, moved left by 0-8 bits and filled up from the byte that follows.
-void shift_bytes(PlaneWords& words, uint32_t position, uint32_t shift) {
+[[gnu::always_inline]] inline void shift_bytes(PlaneWords& words, uint32_t position, uint32_t shift) {
     const uint32_t kept = (0xFFU << shift & 0xFF) * 0x0101;  // the bits of each byte that come from that byte
     const uint32_t filled = ~kept & 0xFFFF;
     const uint8_t* bytes = &egc.buffer[position];
@@ -163,18 +161,10 @@ constexpr auto egc_shift_byte_down_left = fetch_byte<down_left>;
 constexpr std::array byte_fetchers = {egc_shift_byte_up,         egc_shift_byte_down,    egc_shift_byte_up_right,
                                       egc_shift_byte_down_right, egc_shift_byte_up_left, egc_shift_byte_down_left};
 
-constexpr auto egc_shift_word_up = fetch_word<up>;
-constexpr auto egc_shift_word_down = fetch_word<down>;
-constexpr auto egc_shift_word_up_right = fetch_word<up_right>;
-constexpr auto egc_shift_word_down_right = fetch_word<down_right>;
-constexpr auto egc_shift_word_up_left = fetch_word<up_left>;
-constexpr auto egc_shift_word_down_left = fetch_word<down_left>;
-
-constexpr std::array word_fetchers = {egc_shift_word_up,         egc_shift_word_down,    egc_shift_word_up_right,
-                                      egc_shift_word_down_right, egc_shift_word_up_left, egc_shift_word_down_left};
-
-template <int step>
+// The set-up chooses the mode by the direction, and the word input goes the same way.
+template <EgcShiftMode mode>
 void shift_in_word(PlaneBits data) {
+    constexpr int step = descends(mode) ? -1 : 1;
     put_input<uint16_t>(step > 0 ? egc.in_position : moved(egc.in_position, -1), data);
     if (egc.bits_held <= max_bits_held) {
         egc.in_position = moved(egc.in_position, 2 * step);
@@ -182,8 +172,11 @@ void shift_in_word(PlaneBits data) {
         egc.bits_held += 16 - egc.source_skip;
         egc.source_skip = 0;
     }
-    word_fetchers[static_cast<size_t>(egc.shift_mode)]();
+    fetch_word<mode>();
 }
+
+constexpr std::array word_inputs = {shift_in_word<up>,         shift_in_word<down>,    shift_in_word<up_right>,
+                                    shift_in_word<down_right>, shift_in_word<up_left>, shift_in_word<down_left>};
 
 }  // namespace
 
@@ -222,7 +215,6 @@ void egc_shift_in_byte(PlaneBits data, uint32_t half) {
     byte_fetchers[static_cast<size_t>(egc.shift_mode)](half);
 }
 
-void egc_shift_in_word_up(PlaneBits data) { shift_in_word<1>(data); }
-void egc_shift_in_word_down(PlaneBits data) { shift_in_word<-1>(data); }
+void egc_shift_in_word(PlaneBits data) { word_inputs[static_cast<size_t>(egc.shift_mode)](data); }
 
 }  // namespace ovx

@@ -29,10 +29,7 @@ inline PlaneWords words_of(PlaneBits bits) {
     return words;
 }
 
-constexpr PlaneBits in_all_planes(uint16_t word) {
-    const uint32_t pair = word * 0x0001'0001U;
-    return from_pairs(pair, pair);
-}
+constexpr PlaneBits in_all_planes(uint16_t word) { return PlaneBits{word * 0x0001'0001U} * 0x0001'0000'0001; }
 
 // The bits of a word that the byte at an even (0) or odd (1) address takes up.
 constexpr uint16_t byte_lane(uint32_t half) { return static_cast<uint16_t>(0xFF << 8 * half); }
@@ -47,7 +44,7 @@ void egc_shift_setup();
 // Takes one half of each plane's word, and gives the same half.
 void egc_shift_in_byte(PlaneBits data, uint32_t half);
 
-void egc_shift_in_word_up(PlaneBits data);
-void egc_shift_in_word_down(PlaneBits data);
+// Takes each plane's word, in the direction of the block.
+void egc_shift_in_word(PlaneBits data);
 
 }  // namespace ovx

@@ -75,16 +75,40 @@ void write_plane(uint32_t linear, Word value) {
 
 // ---- Graphics through the GRCG, for which any plane's address stands for all four
 
-// Calls `visit` with the bytes and the tile of each plane that takes part.
-template <class Word, uint32_t bank>
-void for_each_charged_plane(uint32_t linear, auto visit) {
+// The loads and stores of a plane's byte or word at any address, and of a word at an even one, which lies at an even
+// host address as guest memory does.
+template <class Word>
+struct AnyPixels {
+    static Word load(const uint8_t* bytes) { return load_le<Word>(bytes); }
+    static void store(uint8_t* bytes, Word pixels) { store_le<Word>(bytes, pixels); }
+};
+
+template <class Word>
+struct EvenPixels {
+    static Word load(const uint8_t* bytes) { return load_aligned_le<Word>(bytes); }
+    static void store(uint8_t* bytes, Word pixels) { store_aligned_le<Word>(bytes, pixels); }
+};
+
+template <class Word, uint32_t bank, class Pixels>
+void visit_charged_planes(uint32_t linear, auto visit) {
     const uint32_t left_out = grcg.mode;
+    const std::array<uint16_t, 4> tiles = grcg.tiles;
     uint8_t* blue = vram_plane(bank, 0) + linear % address::plane_size;
 #pragma GCC unroll 4
     for (uint32_t plane = 0; plane < 4; ++plane) {
-        if (left_out >> plane & 1) continue;
-        visit(blue + vram_plane_distance(plane), static_cast<Word>(grcg.tiles[plane]));
+        if (left_out & 1U << plane) continue;
+        visit(Pixels{}, blue + vram_plane_distance(plane), static_cast<Word>(tiles[plane]));
     }
+}
+
+// Calls `visit` with the loads and stores that suit the address, and the bytes and the tile of each plane that takes
+// part.
+template <class Word, uint32_t bank>
+void for_each_charged_plane(uint32_t linear, auto visit) {
+    if (sizeof(Word) > 1 && linear % 2 == 0) {
+        return visit_charged_planes<Word, bank, EvenPixels<Word>>(linear, visit);
+    }
+    visit_charged_planes<Word, bank, AnyPixels<Word>>(linear, visit);
 }
 
 // A 1 for each pixel that has the tiles' colour.
@@ -92,8 +116,8 @@ template <class Word, uint32_t bank>
 Word compare_with_tiles(uint32_t linear) {
     cpu.remaining_clocks -= cpu.grcg_wait;
     Word differences = 0;
-    for_each_charged_plane<Word, bank>(linear,
-                                       [&](uint8_t* bytes, Word tile) { differences |= load_le<Word>(bytes) ^ tile; });
+    for_each_charged_plane<Word, bank>(
+        linear, [&](auto pixels, uint8_t* bytes, Word tile) { differences |= pixels.load(bytes) ^ tile; });
     return static_cast<Word>(~differences);
 }
 
@@ -101,7 +125,8 @@ template <class Word, uint32_t bank>
 void write_tiles(uint32_t linear, Word) {
     cpu.remaining_clocks -= cpu.grcg_wait;
     vram_mark_graphics<Word>(bank, linear % address::plane_size);
-    for_each_charged_plane<Word, bank>(linear, [](uint8_t* bytes, Word tile) { store_le<Word>(bytes, tile); });
+    for_each_charged_plane<Word, bank>(linear,
+                                       [](auto pixels, uint8_t* bytes, Word tile) { pixels.store(bytes, tile); });
 }
 
 template <class Word, uint32_t bank>
@@ -111,9 +136,9 @@ void write_masked_tiles(uint32_t linear, Word mask) {
     cpu.remaining_clocks -= cpu.grcg_wait;
     if (mask == 0) return;
     vram_mark_graphics<Word>(bank, linear % address::plane_size);
-    for_each_charged_plane<Word, bank>(linear, [mask](uint8_t* bytes, Word tile) {
-        const auto pixels = load_le<Word>(bytes);
-        store_le<Word>(bytes, static_cast<Word>(pixels ^ ((pixels ^ tile) & mask)));
+    for_each_charged_plane<Word, bank>(linear, [mask](auto pixels, uint8_t* bytes, Word tile) {
+        const Word old = pixels.load(bytes);
+        pixels.store(bytes, static_cast<Word>(old ^ ((old ^ tile) & mask)));
     });
 }
 
