@@ -52,7 +52,7 @@ void copy_bytes(PlaneWords& words, uint32_t position) {
 
 // The next one or two bytes of the block, in the order of their addresses.
 template <EgcShiftMode mode, int count>
-void take_bytes(PlaneWords& words) {
+[[gnu::always_inline]] inline void take_bytes(PlaneWords& words) {
     const uint32_t from = egc.out_position;
     egc.out_position = moved(from, descends(mode) ? -count : count);
     switch (mode) {

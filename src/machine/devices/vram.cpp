@@ -92,12 +92,14 @@ struct EvenPixels {
 template <class Word, uint32_t bank, class Pixels>
 void visit_charged_planes(uint32_t linear, auto visit) {
     const uint32_t left_out = grcg.mode;
-    const std::array<uint16_t, 4> tiles = grcg.tiles;
+    const std::array<uint32_t, 2> tile_pairs = {load_aligned_le<uint32_t>(&grcg.tiles[0]),
+                                                load_aligned_le<uint32_t>(&grcg.tiles[2])};
     uint8_t* blue = vram_plane(bank, 0) + linear % address::plane_size;
 #pragma GCC unroll 4
     for (uint32_t plane = 0; plane < 4; ++plane) {
-        if (left_out & 1U << plane) continue;
-        visit(Pixels{}, blue + vram_plane_distance(plane), static_cast<Word>(tiles[plane]));
+        if (left_out >> plane & 1) continue;
+        visit(Pixels{}, blue + vram_plane_distance(plane),
+              static_cast<Word>(tile_pairs[plane / 2] >> 16 * (plane % 2)));
     }
 }
 
