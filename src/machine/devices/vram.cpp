@@ -1,6 +1,7 @@
 #include "machine/devices/vram.h"
 
 #include <array>
+#include <cstddef>
 #include <limits>
 
 #include "common/bytes.h"
@@ -89,12 +90,15 @@ struct EvenPixels {
     static void store(uint8_t* bytes, Word pixels) { store_aligned_le<Word>(bytes, pixels); }
 };
 
+// The tiles lie two to a 32-bit word.
+static_assert(offsetof(GrcgState, tiles) % sizeof(uint32_t) == 0);
+
 template <class Word, uint32_t bank, class Pixels>
-void visit_charged_planes(uint32_t linear, auto visit) {
+void visit_charged_planes(uint32_t offset, auto visit) {
     const uint32_t left_out = grcg.mode;
     const std::array<uint32_t, 2> tile_pairs = {load_aligned_le<uint32_t>(&grcg.tiles[0]),
                                                 load_aligned_le<uint32_t>(&grcg.tiles[2])};
-    uint8_t* blue = vram_plane(bank, 0) + linear % address::plane_size;
+    uint8_t* blue = vram_plane(bank, 0) + offset;
 #pragma GCC unroll 4
     for (uint32_t plane = 0; plane < 4; ++plane) {
         if (left_out >> plane & 1) continue;
@@ -107,10 +111,9 @@ void visit_charged_planes(uint32_t linear, auto visit) {
 // part.
 template <class Word, uint32_t bank>
 void for_each_charged_plane(uint32_t linear, auto visit) {
-    if (sizeof(Word) > 1 && linear % 2 == 0) {
-        return visit_charged_planes<Word, bank, EvenPixels<Word>>(linear, visit);
-    }
-    visit_charged_planes<Word, bank, AnyPixels<Word>>(linear, visit);
+    const uint32_t offset = linear % address::plane_size;
+    if (sizeof(Word) > 1 && offset % 2 == 0) return visit_charged_planes<Word, bank, EvenPixels<Word>>(offset, visit);
+    visit_charged_planes<Word, bank, AnyPixels<Word>>(offset, visit);
 }
 
 // A 1 for each pixel that has the tiles' colour.
