@@ -4,13 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/layers.h"
+
 namespace ovx {
-
-// Eight layer bytes, the leftmost in the low byte.
-using PixelGroup = uint64_t;
-inline constexpr int group_width = sizeof(PixelGroup);
-
-constexpr PixelGroup all_pixels(uint8_t value) { return value * PixelGroup{0x0101'0101'0101'0101}; }
 
 // A set bit gives one pixel of FFh, two pixels of FFh, or one pixel of its plane's bit in the colour.
 using TextExpand = std::array<std::array<PixelGroup, 1>, 256>;
