@@ -54,18 +54,24 @@ private:
     int lines_left_ = 0, repeats_left_ = 0;
 };
 
-// The marks start on a 64-byte boundary, so a word of them at a multiple of its size is read and written whole.
+// The marks from an offset that is a multiple of the size of `Word`, a word at a time. The marks start on a 64-byte
+// boundary, so each such word lies on its own boundary and is read and written whole.
 template <class Word>
-Word marks_at(uint32_t offset) {
-    Word word;
-    std::memcpy(&word, std::assume_aligned<sizeof word>(&vram_dirty.graphics[offset]), sizeof word);
-    return word;
-}
+class MarkWords {
+public:
+    explicit MarkWords(uint32_t offset) : first_(std::assume_aligned<sizeof(Word)>(&vram_dirty.graphics[offset])) {}
 
-template <class Word>
-void set_marks_at(uint32_t offset, Word word) {
-    std::memcpy(std::assume_aligned<sizeof word>(&vram_dirty.graphics[offset]), &word, sizeof word);
-}
+    Word operator[](size_t index) const {
+        Word word;
+        std::memcpy(&word, first_ + index * sizeof word, sizeof word);
+        return word;
+    }
+
+    void set(size_t index, Word word) const { std::memcpy(first_ + index * sizeof word, &word, sizeof word); }
+
+private:
+    uint8_t* first_;
+};
 
 // Turns lines of a bank's four planes, in which a byte of each makes a group of pixels, into lines of its layer.
 class BankConverter {
@@ -74,8 +80,9 @@ public:
         for (uint32_t plane = 0; plane < planes_.size(); ++plane) planes_[plane] = vram_plane(bank, plane);
     }
 
-    // Returns the blocks that were converted: all of them, or those written to.
-    BlockSet convert_line(LayerLine& pixels, uint32_t line_offset, bool whole) const {
+    // Returns the blocks that were converted: all of them, or those written to. Out of line, a line's conversion has
+    // the registers to itself.
+    [[gnu::noinline]] BlockSet convert_line(LayerLine& pixels, uint32_t line_offset, bool whole) const {
         if (whole) {
             convert(pixels.groups.data(), line_offset, line_blocks);
             return whole_line;
@@ -103,16 +110,19 @@ private:
             }
             return marked;
         }
+        const MarkWords<uint32_t> blocks(line_offset);
 #pragma GCC unroll 20
         for (int block = 0; block < line_blocks; ++block) {
-            if (marks_at<uint32_t>(line_offset + block * block_bytes) & bank_) marked |= BlockSet{1} << block;
+            if (blocks[block] & bank_) marked |= BlockSet{1} << block;
         }
         return marked;
     }
 
     PixelGroup colours_at(uint32_t offset) const {
-        return plane_expand[0][planes_[0][offset]] | plane_expand[1][planes_[1][offset]] |
-               plane_expand[2][planes_[2][offset]] | plane_expand[3][planes_[3][offset]];
+        const auto bits = [&](uint32_t plane) {
+            return plane_expand[plane_expand_index(plane, planes_[plane][offset])];
+        };
+        return bits(0) | bits(1) | bits(2) | bits(3);
     }
 
     // The blocks may run past the end of the planes, and on from their start.
@@ -122,10 +132,8 @@ private:
             for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at((offset + i) % address::plane_size);
             return;
         }
-        for (const PixelGroup* end = groups + count; groups != end; groups += block_bytes, offset += block_bytes) {
 #pragma GCC unroll 4
-            for (uint32_t i = 0; i < block_bytes; ++i) groups[i] = colours_at(offset + i);
-        }
+        for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at(offset + i);
     }
 
     uint32_t bank_;  // its mark in each byte
@@ -134,10 +142,9 @@ private:
 
 void clear_marks(uint32_t bank) {
     const uint64_t other_bank = ~all_pixels(layer_flag::written(bank));
+    const MarkWords<uint64_t> words(0);
 #pragma GCC unroll 8
-    for (uint32_t i = 0; i < address::plane_size; i += sizeof other_bank) {
-        set_marks_at<uint64_t>(i, marks_at<uint64_t>(i) & other_bank);
-    }
+    for (size_t i = 0; i < address::plane_size / sizeof other_bank; ++i) words.set(i, words[i] & other_bank);
 }
 
 // The text colour over each group of pixels.

@@ -80,17 +80,16 @@ struct Cell {
     std::array<uint8_t, glyph_lines + 1> lines;
     uint8_t attribute;
     bool joins_previous;
-    bool is_blank;  // has no pixels of its own on any line, though the cursor may give it some
     PixelGroup ink;
 
-    void load(const Glyph& glyph, uint8_t attribute_byte) {
+    // Returns whether the cell has no pixels of its own on any line, though the cursor may give it some.
+    bool load(const Glyph& glyph, uint8_t attribute_byte, bool blinking_visible) {
         attribute = attribute_byte;
         joins_previous = glyph.joins_previous;
         ink = inks[text_attribute::colour(attribute)];
 
         const bool blinks = attribute & text_attribute::blink;
-        if (blinks) text_blink.has_blinking_cells = 1;
-        const bool shown = (attribute & text_attribute::visible) && (!blinks || text_blink.blinking_visible);
+        const bool shown = (attribute & text_attribute::visible) && (!blinks || blinking_visible);
 
         // A glyph that starts at its block graphic may run a little past the end of the font, into unused memory.
         std::array<uint64_t, 2> words;
@@ -98,7 +97,6 @@ struct Cell {
                     sizeof words);
         const uint8_t paper = attribute & text_attribute::reverse ? 0xFF : 0;
         const uint8_t lines_drawn = attribute & (text_attribute::underline | text_attribute::line_or_blocks);
-        is_blank = !(words[0] | words[1] | paper | lines_drawn);
 
         const auto bits = bytes_of(words);
         if (glyph.stretched) {
@@ -108,6 +106,7 @@ struct Cell {
             for (int i = 0; i < glyph_lines; ++i) lines[i] = bits[i] ^ paper;
         }
         lines.back() = paper;
+        return !(words[0] | words[1] | paper | lines_drawn);
     }
 };
 
@@ -117,19 +116,25 @@ class TextRow {
 public:
     void fetch(uint32_t first_cell) {
         const uint32_t cursor_cell = text_blink.cursor_visible ? uint32_t{gdc.master.cursor} : text_cells;
+        const bool blinking_visible = text_blink.blinking_visible;
         GlyphReader reader;
-        cursor_column_ = columns;
-        attributes_ = 0;
-        inked_ = 0;
+        int cursor_column = columns;
+        uint8_t attributes = 0;
+        BlockSet inked = 0;
         for (int column = 0; column < columns; ++column) {
             const uint32_t cell = (first_cell + column * groups) % text_cells;
             const uint8_t attribute = cell_attribute(cell);
-            cells_[column].load(reader.next(cell_code(cell), attribute), attribute);
-            attributes_ |= attribute;
-            if (cell == cursor_cell) cursor_column_ = column;
-            if (!cells_[column].is_blank) inked_ |= cell_blocks[column];
+            const bool is_blank =
+                cells_[column].load(reader.next(cell_code(cell), attribute), attribute, blinking_visible);
+            attributes |= attribute;
+            if (cell == cursor_cell) cursor_column = column;
+            if (!is_blank) inked |= cell_blocks[column];
         }
-        if (cursor_column_ < columns) inked_ |= cell_blocks[cursor_column_] | cell_blocks[cursor_column_ + 1];
+        if (cursor_column < columns) inked |= cell_blocks[cursor_column] | cell_blocks[cursor_column + 1];
+        if (attributes & text_attribute::blink) text_blink.has_blinking_cells = 1;
+        cursor_column_ = cursor_column;
+        attributes_ = attributes;
+        inked_ = inked;
     }
 
     // Outside these blocks every line of the row is blank.
