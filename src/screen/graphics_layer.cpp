@@ -1,10 +1,10 @@
 // Builds the graphics layers: four planes of bits become one byte for each pixel.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
-#include "common/bytes.h"
 #include "machine/devices/gdc.h"
 #include "machine/settings.h"
 #include "screen/expand.h"
@@ -56,6 +56,7 @@ private:
 
 // The marks from an offset that is a multiple of the size of `Word`, a word at a time. The marks start on a 64-byte
 // boundary, so each such word lies on its own boundary and is read and written whole.
+static_assert(offsetof(VramDirtyMap, graphics) == 0);
 template <class Word>
 class MarkWords {
 public:

@@ -57,14 +57,6 @@ void for_each_run(BlockSet blocks, auto run) {
     }
 }
 
-// The blocks of each text line that may have text pixels: in the others the line is blank.
-alignas(16) inline std::array<BlockSet, layer_height> text_ink;
-
-// Calls `visit(block)` for each block in the set, from the left.
-void for_each_block(BlockSet blocks, auto visit) {
-    for (; blocks; blocks &= blocks - 1) visit(std::countr_zero(blocks));
-}
-
 // Why the blocks of a line must be drawn: a layer's builder changed them, or they are wanted whatever is shown.
 namespace line_mark {
 constexpr uint32_t graphics(uint32_t bank) { return bank; }
@@ -77,6 +69,9 @@ using DirtyBlockMap = std::array<std::array<BlockSet, layer_height>, 4>;
 alignas(16) inline DirtyBlockMap dirty_blocks;
 
 inline void mark_blocks(uint32_t mark, int y, BlockSet blocks) { dirty_blocks[mark][y] |= blocks; }
+
+// The blocks of each text line that may have text pixels: in the others the line is blank.
+alignas(16) inline std::array<BlockSet, layer_height> text_ink;
 
 // The lines of a layer that its controller scans; the others are blank.
 struct LineRange {
