@@ -103,6 +103,7 @@ struct Cell {
 #pragma GCC unroll 8
             for (int i = 0; i < glyph_lines; i += 2) lines[i] = lines[i + 1] = bits[i / 2] ^ paper;
         } else {
+#pragma GCC unroll 16
             for (int i = 0; i < glyph_lines; ++i) lines[i] = bits[i] ^ paper;
         }
         lines.back() = paper;
