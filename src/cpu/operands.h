@@ -12,7 +12,16 @@ namespace ovx::x86 {
 using Byte = uint8_t;
 using Word = uint16_t;
 
-// A register, or main memory.
+// A register.
+template <class T>
+struct Held {
+    T& place;
+
+    T get() const { return place; }
+    void set(T value) const { place = value; }
+};
+
+// Main memory.
 template <class T>
 struct Direct {
     uint8_t* place;
@@ -42,13 +51,16 @@ struct Far {
 
 // Byte registers are numbered AL, CL, DL, BL, AH, CH, DH, BH.
 template <class T>
-Direct<T> general_register(size_t number) {
-    static constexpr std::array<uint8_t, 8> byte_offsets = {0, 2, 4, 6, 1, 3, 5, 7};
-    return {bytes_of(cpu.regs).data() + (sizeof(T) == 1 ? byte_offsets[number] : 2 * number)};
+Held<T> general_register(size_t number) {
+    if constexpr (sizeof(T) == 1) {
+        return {cpu.half(static_cast<Register>(number % 4), static_cast<int>(number / 4))};
+    } else {
+        return {cpu.regs[number]};
+    }
 }
 
 template <class T>
-Direct<T> accumulator() {
+Held<T> accumulator() {
     return general_register<T>(AX);
 }
 
@@ -72,7 +84,7 @@ struct ModRm {
     uint32_t segment_base() const { return uses_bp() ? cpu.stack_operand_base : cpu.data_operand_base; }
 
     template <class T>
-    Direct<T> reg_operand() const {
+    Held<T> reg_operand() const {
         return general_register<T>(reg());
     }
 };

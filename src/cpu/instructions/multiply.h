@@ -8,7 +8,7 @@
 namespace ovx::x86 {
 
 template <class T>
-Direct<T> upper_half() {
+Held<T> upper_half() {
     constexpr size_t ah = 4;
     return general_register<T>(sizeof(T) == 1 ? ah : size_t{DX});
 }
