@@ -22,31 +22,31 @@
 
 namespace ovx::x86 {
 
-using Code = const uint8_t*;
+// These live in `cpu`.
+inline StatusFlags& status = cpu.interpreter.status;
+inline CodeWindow& code_window = cpu.interpreter.code_window;
+inline Code& burst_end = cpu.interpreter.burst_end;
+inline int32_t& stretches_left = cpu.interpreter.stretches_left;
 
-// Runs the instruction at `opcode`, and those after it while `clocks` is not negative.
-using Handler = void (*)(Code opcode, int32_t clocks);
-using CpuOpcodeTable = std::array<Handler, 256>;
+// FLAGS as the guest sees them. TF, IF and DF are always current in `cpu.flags`.
+inline uint16_t read_flags() { return (cpu.flags & ~StatusFlags::mask) | status.pack(); }
 
-extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
+inline void write_flags(uint16_t flags) {
+    cpu.flags = flags;
+    status.unpack(flags);
+}
 
-// The part of the code segment in which a jump may land without ending the burst.
-struct CodeWindow {
-    Code first;
-    size_t size;
-    size_t first_ip;
+// For as long as it lives, `cpu.flags` is complete and may be changed.
+class PublishedFlags {
+public:
+    PublishedFlags() { cpu.flags = published_; }
+    ~PublishedFlags() {
+        if (cpu.flags != published_) status.unpack(cpu.flags);
+    }
 
-    size_t index_of(Code code) const { return code - first; }
-    uint16_t ip_of(Code code) const { return static_cast<uint16_t>(first_ip + index_of(code)); }
+private:
+    const uint16_t published_ = read_flags();
 };
-
-inline CodeWindow code_window;
-
-// The instruction before which the last burst stopped.
-inline Code burst_end;
-
-// How often the running slice may still be stretched by an instruction that holds off interrupts.
-inline int32_t stretches_left;
 
 inline constexpr uint32_t max_prefixes = 7;
 
@@ -97,7 +97,7 @@ public:
     void proceed() const {
         const Code next = opaque(code_);
         if (clocks_ >= 0) [[likely]] {
-            return plain_opcodes[*next](next, clocks_);
+            return (*cpu.interpreter.opcodes)[*next](next, clocks_);
         }
         cpu.remaining_clocks += clocks_;
         burst_end = next;

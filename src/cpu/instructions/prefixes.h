@@ -6,8 +6,7 @@
 
 namespace ovx::x86 {
 
-// What follows a prefix is looked up here.
-inline const CpuOpcodeTable* prefixed_opcodes = &plain_opcodes;
+inline const CpuOpcodeTable*& prefixed_opcodes = cpu.interpreter.prefixed_opcodes;
 
 inline void too_many_prefixes(Core& core) { core.fault(vector::invalid_opcode, max_prefixes); }
 
