@@ -52,8 +52,9 @@ struct Far {
 // Byte registers are numbered AL, CL, DL, BL, AH, CH, DH, BH.
 template <class T>
 Held<T> general_register(size_t number) {
+    static constexpr std::array<uint8_t, 8> byte_offsets = {0, 2, 4, 6, 1, 3, 5, 7};
     if constexpr (sizeof(T) == 1) {
-        return {cpu.half(static_cast<Register>(number % 4), static_cast<int>(number / 4))};
+        return {bytes_of(cpu.regs)[byte_offsets[number]]};
     } else {
         return {cpu.regs[number]};
     }
