@@ -32,6 +32,10 @@ extern const AddressFormTable linear_address_forms, offset_forms;
 // Raises the invalid-opcode fault.
 void undefined(Code opcode, int32_t clocks);
 
+// A member of a group that keeps its one handler for all forms of the operand.
+template <Handler handler>
+struct Unshared {};
+
 namespace stage {
 
 template <class I, class... Decoded>
@@ -95,10 +99,16 @@ template <class I, size_t form>
     }
 }
 
+template <class Member, size_t form>
+constexpr Handler form_handler = in_form<Member, form>;
+
+template <Handler handler, size_t form>
+constexpr Handler form_handler<Unshared<handler>, form> = handler;
+
 template <class Members, size_t... modrm>
 constexpr std::array<Handler, 256> all_forms(std::index_sequence<modrm...>) {
-    return {in_form<std::tuple_element_t<ModRm{modrm}.reg() % std::tuple_size_v<Members>, Members>,
-                    ModRm{modrm}.form()>...};
+    return {form_handler<std::tuple_element_t<ModRm{modrm}.reg() % std::tuple_size_v<Members>, Members>,
+                         ModRm{modrm}.form()>...};
 }
 
 }  // namespace stage
@@ -145,7 +155,7 @@ inline constexpr Handler instruction_group =
                          stage::find_memory_operand<I>..., stage::on_register<I>...>;
 
 // For an `Instruction`, or a group of eight, that programs use so much that it earns a handler for each of the 32
-// forms of its operand.
+// forms of its operand. A group may have `Unshared` members.
 template <class... I>
 void frequent(Code opcode, int32_t clocks) {
     static constexpr auto by_modrm = stage::all_forms<std::tuple<I...>>(std::make_index_sequence<256>{});

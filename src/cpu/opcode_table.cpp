@@ -26,8 +26,8 @@ namespace {
 template <class T, class Immediate, class... Operations>
 constexpr Handler alu_group_of = instruction_group<AluRmImm<Operations, T, Immediate>...>;
 
-template <class... Operations>
-constexpr Handler alu_group_of<Word, Byte, Operations...> = frequent<AluRmImm<Operations, Word, Byte>...>;
+template <class Immediate, class... Operations>
+constexpr Handler alu_group_of<Word, Immediate, Operations...> = frequent<AluRmImm<Operations, Word, Immediate>...>;
 
 template <class T, class Immediate>
 constexpr Handler alu_group = alu_group_of<T, Immediate, Add, Or, Adc, Sbb, And, Sub, Xor, Cmp>;
@@ -50,10 +50,10 @@ constexpr Handler inc_byte = with_modrm<UnaryRm<Inc, Byte>>;
 constexpr Handler dec_byte = with_modrm<UnaryRm<Dec, Byte>>;
 constexpr Handler byte_group = half_group<inc_byte, dec_byte, inc_byte, dec_byte>;
 
-constexpr Handler word_group = group<with_modrm<UnaryRm<Inc, Word>>, with_modrm<UnaryRm<Dec, Word>>,  //
-                                     with_modrm<CallRm>, with_far_operand<call_far_indirect, 16>,     //
-                                     with_modrm<JmpRm>, with_far_operand<jmp_far_indirect, 11>,       //
-                                     with_modrm<PushRm>, with_modrm<PopRm>>;
+constexpr Handler word_group = frequent<UnaryRm<Inc, Word>, UnaryRm<Dec, Word>,                     //
+                                        CallRm, Unshared<with_far_operand<call_far_indirect, 16>>,  //
+                                        JmpRm, Unshared<with_far_operand<jmp_far_indirect, 11>>,    //
+                                        PushRm, PopRm>;
 
 constexpr Handler segment_load_group =
     half_group<with_modrm<MovSegmentRm<ES>>, undefined, with_modrm<MovSegmentRm<SS>>, with_modrm<MovSegmentRm<DS>>>;
