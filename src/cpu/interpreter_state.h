@@ -8,12 +8,16 @@
 
 #include "cpu/status_flags.h"
 
+namespace ovx {
+struct CpuAndMemory;
+}  // namespace ovx
+
 namespace ovx::x86 {
 
 using Code = const uint8_t*;
 
-// Runs the instruction at `opcode`, and those after it while `clocks` is not negative.
-using Handler = void (*)(Code opcode, int32_t clocks);
+// Runs the instruction at `opcode`, and those after it while `clocks` is not negative. `state` is `cpu_and_memory`.
+using Handler = void (*)(Code opcode, int32_t clocks, CpuAndMemory& state);
 using CpuOpcodeTable = std::array<Handler, 256>;
 
 extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
