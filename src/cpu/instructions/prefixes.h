@@ -15,21 +15,22 @@ namespace ovx::x86 {
 // Runs the rest of the instruction as a burst of its own. That way the prefix is undone here, and instructions without
 // one pay nothing.
 inline void run_prefixed(Code prefix, int32_t clocks, CpuAndMemory& state) {
-    CpuState& processor = state.cpu;
-    InterpreterState& interpreter = processor.interpreter;
-    processor.remaining_clocks += clocks;
-    if (++processor.prefix_count <= max_prefixes) [[likely]] {
-        (*interpreter.prefixed_opcodes)[prefix[1]](prefix + 1, 0, state);
+    state.cpu.remaining_clocks += clocks;
+    if (++state.cpu.prefix_count <= max_prefixes) [[likely]] {
+        (*state.cpu.interpreter.prefixed_opcodes)[prefix[1]](prefix + 1, 0, state);
     } else {
         too_many_prefixes(prefix, state);
     }
-    processor.prefix_count = 0;
+
+    // After the call, as a handler does.
+    InterpreterState& interpreter = cpu.interpreter;
+    cpu.prefix_count = 0;
     interpreter.prefixed_opcodes = &plain_opcodes;
-    reset_operand_bases(processor);
+    reset_operand_bases(cpu);
 
     // Prefixes make code run further than its clocks tell, so this is checked like a jump.
     if (interpreter.code_window.index_of(interpreter.burst_end) < interpreter.code_window.size) {
-        Core::borrowing(interpreter.burst_end, clocks, state).proceed();
+        Core::borrowing(interpreter.burst_end, clocks, cpu_and_memory).proceed();
     }
 }
 
