@@ -46,9 +46,9 @@ constexpr int32_t as_signed(T value) {
 class StatusFlags {
 public:
     bool carry() const { return carry_ & carry_out; }
-    bool parity() const { return parity_of[low_byte(result_ ^ result_ >> 16)]; }
+    bool parity() const { return parity_bit(); }
     bool auxiliary() const { return carries_ & flag::auxiliary; }
-    bool zero() const { return result_ << 16 == 0; }
+    bool zero() const { return static_cast<uint16_t>(result_) == 0; }
     bool sign() const { return result_ >> 31; }
     bool overflow() const { return (carries_ ^ carries_ << 1) & carry_out; }
     bool less() const { return (result_ ^ (carries_ ^ carries_ << 1) << 15) >> 31; }  // SF != OF
@@ -91,8 +91,8 @@ public:
     // The low flag byte and OF, in their FLAGS positions.
     uint16_t pack() const {
         const uint32_t unused = (result_ >> 24 ^ (sign() ? unused_bits : 0)) & unused_bits;
-        return (carry() ? flag::carry : 0) | (parity() ? flag::parity : 0) | (carries_ & flag::auxiliary) |
-               (zero() ? flag::zero : 0) | (sign() ? flag::sign : 0) | (overflow() ? flag::overflow : 0) | unused;
+        return (carry() ? flag::carry : 0) | parity_bit() | (carries_ & flag::auxiliary) | (zero() ? flag::zero : 0) |
+               (sign() ? flag::sign : 0) | (overflow() ? flag::overflow : 0) | unused;
     }
 
     void unpack(uint16_t flags) {
@@ -106,6 +106,8 @@ public:
 
 private:
     static constexpr uint32_t carry_out = 1 << 16;
+
+    uint16_t parity_bit() const { return parity_of[low_byte(result_ ^ result_ >> 16)]; }
     static constexpr uint32_t unused_bits = 0x2A;
 
     // The last result, sign-extended. POPF and SAHF can load flags that no result gives, and the upper half has room
