@@ -33,9 +33,9 @@ extern const AddressFormTable linear_address_forms, offset_forms;
 // Raises the invalid-opcode fault.
 void undefined(Code opcode, int32_t clocks, CpuAndMemory& state);
 
-// A member of a group that keeps its one handler for all forms of the operand.
-template <Handler handler>
-struct Unshared {};
+// An instruction with `void execute(Core&, Far, ModRm)`, in a `frequent` group. There is no register form.
+template <auto execute, int32_t cost>
+struct FarOperand {};
 
 namespace stage {
 
@@ -47,7 +47,8 @@ template <class I, class... Decoded>
 }
 
 template <class I, class... Decoded>
-[[gnu::flatten]] void on_memory(Code code, int32_t clocks, CpuAndMemory& state, Decoded... decoded, size_t linear) {
+[[gnu::flatten, gnu::always_inline]] inline void on_memory(Code code, int32_t clocks, CpuAndMemory& state,
+                                                           Decoded... decoded, size_t linear) {
     if (!is_main_memory<typename I::Value>(linear)) [[unlikely]] {
         return on_mapped_memory<I, Decoded...>(code, clocks, decoded..., linear);
     }
@@ -105,11 +106,24 @@ template <class I, size_t form>
     }
 }
 
+template <auto execute, int32_t cost, size_t form>
+[[gnu::flatten]] void far_operand_in_form(Code opcode, int32_t clocks, CpuAndMemory& state) {
+    constexpr ModRm modrm{form};
+    if constexpr (modrm.names_register()) {
+        undefined(opcode, clocks, state);
+    } else {
+        Core core(opcode + 2, clocks - cost, state);
+        const uint16_t offset = fetch_offset<form>(core);
+        execute(core, Far{core, modrm.segment_base(core), offset}, ModRm{opcode[1]});
+        core.proceed();
+    }
+}
+
 template <class Member, size_t form>
 constexpr Handler form_handler = in_form<Member, form>;
 
-template <Handler handler, size_t form>
-constexpr Handler form_handler<Unshared<handler>, form> = handler;
+template <auto execute, int32_t cost, size_t form>
+constexpr Handler form_handler<FarOperand<execute, cost>, form> = far_operand_in_form<execute, cost, form>;
 
 template <class Members, size_t... modrm>
 constexpr std::array<Handler, 256> all_forms(std::index_sequence<modrm...>) {
@@ -161,7 +175,7 @@ inline constexpr Handler instruction_group =
                          stage::find_memory_operand<I>..., stage::on_register<I>...>;
 
 // For an `Instruction`, or a group of eight, that programs use so much that it earns a handler for each of the 32
-// forms of its operand. A group may have `Unshared` members.
+// forms of its operand.
 template <class... I>
 void frequent(Code opcode, int32_t clocks, CpuAndMemory& state) {
     static constexpr auto by_modrm = stage::all_forms<std::tuple<I...>>(std::make_index_sequence<256>{});
