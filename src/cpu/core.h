@@ -1,7 +1,9 @@
 // The interpreter's working state, and the steps that instructions are made of.
 //
 // Every opcode has a handler, which ends by jumping to the handler of the next. They hand each other a host pointer
-// into the guest's code and a clock count, which therefore stay in host registers. One such chain is a *burst*: it
+// into the guest's code, a clock count and the address of `cpu_and_memory`, which therefore stay in host registers.
+// Handlers reach everything through that address, and the rest of the program through the globals: they are the same
+// record, but the handheld loads the address of a global from memory. One such chain is a *burst*: it
 // borrows some clocks from the slice, and returns to the loop in execute.cpp when they are spent.
 //
 // A burst is short, for two reasons. Code cannot run further than its clocks carry it, so only jumps have to check
@@ -13,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/bytes.h"
 #include "cpu/memory.h"
@@ -22,31 +25,27 @@
 
 namespace ovx::x86 {
 
-using Code = const uint8_t*;
+// FLAGS as the guest sees them. TF, IF and DF are always current in `cpu.flags`.
+inline uint16_t read_flags(const CpuState& processor) {
+    return (processor.flags & ~StatusFlags::mask) | processor.interpreter.status.pack();
+}
 
-// Runs the instruction at `opcode`, and those after it while `clocks` is not negative.
-using Handler = void (*)(Code opcode, int32_t clocks);
-using CpuOpcodeTable = std::array<Handler, 256>;
+inline void write_flags(CpuState& processor, uint16_t flags) {
+    processor.flags = flags;
+    processor.interpreter.status.unpack(flags);
+}
 
-extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
+// For as long as it lives, `cpu.flags` is complete and may be changed.
+class PublishedFlags {
+public:
+    PublishedFlags() { cpu.flags = published_; }
+    ~PublishedFlags() {
+        if (cpu.flags != published_) cpu.interpreter.status.unpack(cpu.flags);
+    }
 
-// The part of the code segment in which a jump may land without ending the burst.
-struct CodeWindow {
-    Code first;
-    size_t size;
-    size_t first_ip;
-
-    size_t index_of(Code code) const { return code - first; }
-    uint16_t ip_of(Code code) const { return static_cast<uint16_t>(first_ip + index_of(code)); }
+private:
+    const uint16_t published_ = read_flags(cpu);
 };
-
-inline CodeWindow code_window;
-
-// The instruction before which the last burst stopped.
-inline Code burst_end;
-
-// How often the running slice may still be stretched by an instruction that holds off interrupts.
-inline int32_t stretches_left;
 
 inline constexpr uint32_t max_prefixes = 7;
 
@@ -84,46 +83,56 @@ constexpr bool is_main_memory(size_t linear) {
 // stays above 0, so that the burst ends no later than the slice.
 class Core {
 public:
-    Core(Code code, int32_t clocks) : code_(code), clocks_(clocks) {}
+    Core(Code code, int32_t clocks, CpuAndMemory& state) : code_(code), clocks_(clocks), state_(&state) {}
 
     // Takes up a burst again, with fewer than `clocks` clocks from the slice.
-    static Core borrowing(Code code, int32_t clocks) {
-        const int32_t borrowed = std::min(clocks, cpu.remaining_clocks) - 1;
-        cpu.remaining_clocks -= borrowed;
-        return {code, borrowed};
+    static Core borrowing(Code code, int32_t clocks, CpuAndMemory& state) {
+        const int32_t borrowed = std::min(clocks, state.cpu.remaining_clocks) - 1;
+        state.cpu.remaining_clocks -= borrowed;
+        return {code, borrowed, state};
     }
 
     // Every handler's last act.
     void proceed() const {
         const Code next = opaque(code_);
         if (clocks_ >= 0) [[likely]] {
-            return plain_opcodes[*next](next, clocks_);
+            return (*interpreter().opcodes)[*next](next, clocks_, *state_);
         }
-        cpu.remaining_clocks += clocks_;
-        burst_end = next;
+        cpu().remaining_clocks += clocks_;
+        interpreter().burst_end = next;
     }
 
-    // Hands the rest of the instruction to another procedure.
+    // Hands the rest of the instruction to another procedure, with the state unless it finds that itself.
     template <class Stage, class... Arguments>
     void continue_in(Stage stage, Arguments... arguments) const {
-        stage(code_, clocks_, arguments...);
+        if constexpr (std::is_invocable_v<Stage, Code, int32_t, CpuAndMemory&, Arguments...>) {
+            stage(code_, clocks_, *state_, arguments...);
+        } else {
+            stage(code_, clocks_, arguments...);
+        }
     }
+
+    // ---- State
+
+    CpuAndMemory& state() const { return *state_; }
+    CpuState& cpu() const { return state_->cpu; }
+    StatusFlags& status() const { return interpreter().status; }
 
     // ---- Clocks
 
     void spend(int32_t clocks) { clocks_ = opaque(clocks_) - clocks; }
-    int32_t remaining_clocks() const { return cpu.remaining_clocks + clocks_; }
+    int32_t remaining_clocks() const { return cpu().remaining_clocks + clocks_; }
 
     // Moves the end of the slice, but not the present.
     void set_remaining_clocks(int32_t clocks) {
-        cpu.slice_clocks += clocks - remaining_clocks();
+        cpu().slice_clocks += clocks - remaining_clocks();
         skip_to_remaining_clocks(clocks);
     }
 
     // Lets the time in between pass.
     void skip_to_remaining_clocks(int32_t clocks) {
         clocks_ = -1;
-        cpu.remaining_clocks = clocks - clocks_;
+        cpu().remaining_clocks = clocks - clocks_;
     }
 
     void end_slice() {
@@ -132,7 +141,7 @@ public:
 
     // Keeps interrupts away until the next instruction has run.
     void stretch_slice() {
-        if (remaining_clocks() < 1 && stretches_left-- > 0) set_remaining_clocks(1);
+        if (remaining_clocks() < 1 && interpreter().stretches_left-- > 0) set_remaining_clocks(1);
     }
 
     // ---- Code
@@ -149,25 +158,27 @@ public:
         return static_cast<T>(as_signed(fetch<Encoded>()));
     }
 
-    uint16_t ip() const { return code_window.ip_of(code_); }
+    uint16_t ip() const { return window().ip_of(code_); }
 
-    void jump_by(ptrdiff_t distance) { jump_in_window(code_window.index_of(code_) + distance); }
-    void jump_to(uint16_t target) { jump_in_window(size_t{target} - code_window.first_ip); }
+    void jump_by(ptrdiff_t distance) { jump_in_window(window().index_of(code_) + distance); }
+    void jump_to(uint16_t target) { jump_in_window(size_t{target} - window().first_ip); }
 
     // Ends the burst, so that the code at CS:`target` is looked up afresh.
     void leave_for(uint16_t target) {
-        code_ = code_window.first;
-        code_window.first_ip = target;
-        code_window.size = 0;
+        code_ = window().first;
+        window().first_ip = target;
+        window().size = 0;
         skip_to_remaining_clocks(remaining_clocks());
     }
 
     // ---- Memory
 
+    uint8_t* main_memory(uint32_t linear) const { return &state_->memory[linear]; }
+
     template <class T>
     T read(uint32_t linear) {
         if (is_main_memory<T>(linear)) [[likely]] {
-            return load_le<T>(&guest_memory[linear]);
+            return load_le<T>(main_memory(linear));
         }
         return sizeof(T) == 1 ? mem_cpu_read8(linear) : mem_cpu_read16(linear);
     }
@@ -175,7 +186,7 @@ public:
     template <class T>
     void write(uint32_t linear, T value) {
         if (is_main_memory<T>(linear)) [[likely]] {
-            return store_le<T>(&guest_memory[linear], value);
+            return store_le<T>(main_memory(linear), value);
         }
         return sizeof(T) == 1 ? mem_cpu_write8(linear, value) : mem_cpu_write16(linear, value);
     }
@@ -212,11 +223,14 @@ public:
     }
 
 private:
+    InterpreterState& interpreter() const { return state_->cpu.interpreter; }
+    CodeWindow& window() const { return interpreter().code_window; }
+
     void jump_in_window(size_t index) {
-        if (index < code_window.size) [[likely]] {
-            code_ = code_window.first + index;
+        if (index < window().size) [[likely]] {
+            code_ = window().first + index;
         } else {
-            leave_for(static_cast<uint16_t>(code_window.first_ip + index));
+            leave_for(static_cast<uint16_t>(window().first_ip + index));
         }
     }
 
@@ -225,40 +239,47 @@ private:
     void mem_cpu_write8(uint32_t linear, uint8_t value) { through_map<mem_write8>(linear, value); }
     void mem_cpu_write16(uint32_t linear, uint16_t value) { through_map<mem_write16>(linear, value); }
 
+    // After a call the state is found through the global again, so that nothing has to keep its address meanwhile.
+    void find_state_again() { state_ = &cpu_and_memory; }
+
     // What the slice's share cannot pay, the burst does.
     struct WaitCollector {
         Core& core;
 
         ~WaitCollector() {
-            if (cpu.remaining_clocks > 0) return;
-            core.spend(1 - cpu.remaining_clocks);
-            cpu.remaining_clocks = 1;
+            core.find_state_again();
+            int32_t& slice_share = core.cpu().remaining_clocks;
+            if (slice_share > 0) return;
+            core.spend(1 - slice_share);
+            slice_share = 1;
         }
     };
 
     struct Suspension {
         Core& core;
         const int32_t burst_clocks = core.clocks_;
-        const uint32_t code_base = cpu.base[CS];
+        const uint32_t code_base = core.cpu().base[CS];
 
         explicit Suspension(Core& suspended) : core(suspended) {
-            cpu.ip = core.ip();
-            cpu.remaining_clocks = core.remaining_clocks();
+            core.cpu().ip = core.ip();
+            core.cpu().remaining_clocks = core.remaining_clocks();
         }
 
         // No change of the map can move a segment that lies in main memory, so there the burst goes on.
         ~Suspension() {
-            core = borrowing(core.code_, burst_clocks + 1);
-            if (cpu.base[CS] == code_base && is_main_memory<uint8_t>(code_base + UINT16_MAX)) {
-                core.jump_to(cpu.ip);
+            core = borrowing(core.code_, burst_clocks + 1, cpu_and_memory);
+            const CpuState& processor = core.cpu();
+            if (processor.base[CS] == code_base && is_main_memory<uint8_t>(code_base + UINT16_MAX)) {
+                core.jump_to(processor.ip);
             } else {
-                core.leave_for(cpu.ip);
+                core.leave_for(processor.ip);
             }
         }
     };
 
     Code code_;
     int32_t clocks_;
+    CpuAndMemory* state_;
 };
 
 }  // namespace ovx::x86

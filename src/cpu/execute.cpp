@@ -27,14 +27,14 @@ constexpr int32_t interrupt_entry_clocks = 20;
 // With no clocks to spare, a handler stops after its own instruction.
 void run_from(Code code, int32_t spare_clocks) {
     cpu.remaining_clocks -= spare_clocks;
-    plain_opcodes[*code](code, spare_clocks);
-    cpu.ip = code_window.ip_of(burst_end);
+    plain_opcodes[*code](code, spare_clocks, cpu_and_memory);
+    cpu.ip = cpu.interpreter.code_window.ip_of(cpu.interpreter.burst_end);
 }
 
 [[gnu::noinline]] void run_fetched_instruction() {
     static InstructionBytes bytes;
     bytes = fetch_instruction();
-    code_window = {.first = bytes.data(), .size = 0, .first_ip = cpu.ip};
+    cpu.interpreter.code_window = {.first = bytes.data(), .size = 0, .first_ip = cpu.ip};
     run_from(bytes.data(), 0);
 }
 
@@ -48,9 +48,9 @@ void run_burst(uint32_t spare_clocks) {
     // The window ends early by as much as the burst can run on from there. That takes at most half of what lies ahead.
     const uint32_t room = ahead - longest_instruction;
     spare_clocks = std::min(spare_clocks, room / 2 / max_bytes_per_clock);
-    code_window = {.first = memory.byte - behind,
-                   .size = behind + room - spare_clocks * max_bytes_per_clock,
-                   .first_ip = cpu.ip - behind};
+    cpu.interpreter.code_window = {.first = memory.byte - behind,
+                                   .size = behind + room - spare_clocks * max_bytes_per_clock,
+                                   .first_ip = cpu.ip - behind};
     run_from(memory.byte, static_cast<int32_t>(spare_clocks));
 }
 
@@ -64,11 +64,11 @@ bool is_single_stepping() { return cpu.flags & flag::trap && cpu.flags & flag::i
 // For as long as it lives, the interpreter holds the status flags.
 struct Running {
     Running() {
-        status.unpack(cpu.flags);
-        reset_operand_bases();
-        stretches_left = max_stretches;
+        cpu.interpreter.status.unpack(cpu.flags);
+        reset_operand_bases(cpu);
+        cpu.interpreter.stretches_left = max_stretches;
     }
-    ~Running() { cpu.flags = read_flags(); }
+    ~Running() { cpu.flags = read_flags(cpu); }
 };
 
 }  // namespace
@@ -76,7 +76,7 @@ struct Running {
 // The vectors are at address 0 and in real-mode form, whatever the mode and IDTR.
 void enter_interrupt(uint8_t number) {
     cpu.remaining_clocks -= interrupt_entry_clocks;
-    for (const uint16_t word : {cpu.flags, cpu.cs(), cpu.ip}) mem_write16(grow_stack(), word);
+    for (const uint16_t word : {cpu.flags, cpu.cs(), cpu.ip}) mem_write16(grow_stack(cpu), word);
     cpu.flags &= ~(flag::trap | flag::interrupt);
     cpu.ip = load_aligned_le<uint16_t>(&guest_memory[4 * number]);
     cpu.set_segment(CS, load_aligned_le<uint16_t>(&guest_memory[4 * number + 2]));

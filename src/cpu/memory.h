@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "cpu/state.h"
+
 namespace ovx {
 
 // Offsets into `GuestMemory`. Below `font` they are the guest's linear addresses.
@@ -47,8 +49,7 @@ constexpr uint32_t ems_window(uint32_t window) { return ems_frame + window * ems
 constexpr uint32_t linear(uint16_t segment, uint16_t offset) { return (uint32_t{segment} << 4) + offset; }
 }  // namespace address
 
-using GuestMemory = std::array<uint8_t, 0x200000>;
-alignas(64) inline GuestMemory guest_memory;
+inline GuestMemory& guest_memory = cpu_and_memory.memory;
 
 // The bytes themselves, without the map: no waits and no dirty marks.
 inline std::span<uint8_t> guest_bytes(uint32_t offset, uint32_t size) {

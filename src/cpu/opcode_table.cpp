@@ -26,8 +26,8 @@ namespace {
 template <class T, class Immediate, class... Operations>
 constexpr Handler alu_group_of = instruction_group<AluRmImm<Operations, T, Immediate>...>;
 
-template <class... Operations>
-constexpr Handler alu_group_of<Word, Byte, Operations...> = frequent<AluRmImm<Operations, Word, Byte>...>;
+template <class Immediate, class... Operations>
+constexpr Handler alu_group_of<Word, Immediate, Operations...> = frequent<AluRmImm<Operations, Word, Immediate>...>;
 
 template <class T, class Immediate>
 constexpr Handler alu_group = alu_group_of<T, Immediate, Add, Or, Adc, Sbb, And, Sub, Xor, Cmp>;
@@ -50,10 +50,9 @@ constexpr Handler inc_byte = with_modrm<UnaryRm<Inc, Byte>>;
 constexpr Handler dec_byte = with_modrm<UnaryRm<Dec, Byte>>;
 constexpr Handler byte_group = half_group<inc_byte, dec_byte, inc_byte, dec_byte>;
 
-constexpr Handler word_group = group<with_modrm<UnaryRm<Inc, Word>>, with_modrm<UnaryRm<Dec, Word>>,  //
-                                     with_modrm<CallRm>, with_far_operand<call_far_indirect, 16>,     //
-                                     with_modrm<JmpRm>, with_far_operand<jmp_far_indirect, 11>,       //
-                                     with_modrm<PushRm>, with_modrm<PopRm>>;
+constexpr Handler word_group = frequent<UnaryRm<Inc, Word>, UnaryRm<Dec, Word>,     //
+                                        CallRm, FarOperand<call_far_indirect, 16>,  //
+                                        JmpRm, FarOperand<jmp_far_indirect, 11>, PushRm, PopRm>;
 
 constexpr Handler segment_load_group =
     half_group<with_modrm<MovSegmentRm<ES>>, undefined, with_modrm<MovSegmentRm<SS>>, with_modrm<MovSegmentRm<DS>>>;
@@ -122,7 +121,7 @@ constexpr void put_60_to_af(OpcodeMap& map) {
     map.put(0x86, {with_modrm<Xchg<Byte>>, with_modrm<Xchg<Word>>});
     map.put(0x88, {frequent<MovRmReg<Byte>>, frequent<MovRmReg<Word>>});
     map.put(0x8A, {frequent<MovRegRm<Byte>>, frequent<MovRegRm<Word>>});
-    map.put(0x8C, {with_modrm<MovRmSegment>, with_far_operand<lea, 3>, segment_load_group, with_modrm<PopRm>});
+    map.put(0x8C, {with_modrm<MovRmSegment>, frequent<FarOperand<lea, 3>>, segment_load_group, with_modrm<PopRm>});
 
     map.put(0x98, {plain<cbw, 2>, plain<cwd, 2>, plain<call_far, 13>, /* WAIT */ plain<do_nothing, 2>});
     map.put(0x9C, {with_memory<Pushf>, with_memory<Popf>, plain<sahf, 2>, plain<lahf, 2>});
@@ -138,7 +137,7 @@ constexpr void put_60_to_af(OpcodeMap& map) {
 constexpr void put_c0_to_ff(OpcodeMap& map) {
     map.put(0xC0, {shift_group<Byte, Count::immediate>, shift_group<Word, Count::immediate>});
     map.put(0xC2, {with_memory<Ret<Arguments::released>>, with_memory<Ret<Arguments::stay>>});
-    map.put(0xC4, {with_far_operand<load_far_pointer<ES>, 3>, with_far_operand<load_far_pointer<DS>, 3>});
+    map.put(0xC4, {frequent<FarOperand<load_far_pointer<ES>, 3>>, frequent<FarOperand<load_far_pointer<DS>, 3>>});
     map.put(0xC6, {frequent<MovRmImm<Byte>>, frequent<MovRmImm<Word>>});
     map.put(0xC8, {plain<enter, 0>, with_memory<Leave>});
     map.put(0xCA, {plain<retf<Arguments::released>, 15>, plain<retf<Arguments::stay>, 15>});

@@ -12,7 +12,16 @@ namespace ovx::x86 {
 using Byte = uint8_t;
 using Word = uint16_t;
 
-// A register, or main memory.
+// A register.
+template <class T>
+struct Held {
+    T& place;
+
+    T get() const { return place; }
+    void set(T value) const { place = value; }
+};
+
+// Main memory.
 template <class T>
 struct Direct {
     uint8_t* place;
@@ -42,14 +51,18 @@ struct Far {
 
 // Byte registers are numbered AL, CL, DL, BL, AH, CH, DH, BH.
 template <class T>
-Direct<T> general_register(size_t number) {
+Held<T> general_register(const Core& core, size_t number) {
     static constexpr std::array<uint8_t, 8> byte_offsets = {0, 2, 4, 6, 1, 3, 5, 7};
-    return {bytes_of(cpu.regs).data() + (sizeof(T) == 1 ? byte_offsets[number] : 2 * number)};
+    if constexpr (sizeof(T) == 1) {
+        return {bytes_of(core.cpu().regs)[byte_offsets[number]]};
+    } else {
+        return {core.cpu().regs[number]};
+    }
 }
 
 template <class T>
-Direct<T> accumulator() {
-    return general_register<T>(AX);
+Held<T> accumulator(const Core& core) {
+    return general_register<T>(core, AX);
 }
 
 //   xx------ mod: 0 no displacement, 1 a signed byte, 2 a word, 3 r/m is a register
@@ -69,11 +82,13 @@ struct ModRm {
     constexpr bool uses_bp() const { return rm() == 2 || rm() == 3 || (rm() == 6 && !is_absolute()); }
     constexpr int32_t displacement_size() const { return is_absolute() ? 2 : names_register() ? 0 : mod(); }
 
-    uint32_t segment_base() const { return uses_bp() ? cpu.stack_operand_base : cpu.data_operand_base; }
+    uint32_t segment_base(const Core& core) const {
+        return uses_bp() ? core.cpu().stack_operand_base : core.cpu().data_operand_base;
+    }
 
     template <class T>
-    Direct<T> reg_operand() const {
-        return general_register<T>(reg());
+    Held<T> reg_operand(const Core& core) const {
+        return general_register<T>(core, reg());
     }
 };
 
@@ -84,8 +99,9 @@ uint16_t fetch_offset(Core& core) {
     constexpr std::array first = {BX, BX, BP, BP, SI, DI, BP, BX};
     constexpr std::array second = {SI, DI, SI, DI};
 
-    uint16_t offset = modrm.is_absolute() ? 0 : cpu.regs[first[modrm.rm()]];
-    if constexpr (modrm.rm() < second.size()) offset += cpu.regs[second[modrm.rm()]];
+    const auto& regs = core.cpu().regs;
+    uint16_t offset = modrm.is_absolute() ? 0 : regs[first[modrm.rm()]];
+    if constexpr (modrm.rm() < second.size()) offset += regs[second[modrm.rm()]];
     if constexpr (modrm.displacement_size() == 1) offset += core.fetch_extended<Word, Byte>();
     if constexpr (modrm.displacement_size() == 2) offset += core.fetch<Word>();
     return offset;

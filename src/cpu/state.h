@@ -1,4 +1,4 @@
-// The 80286's registers and the clock of the running slice.
+// The 80286's registers and the clock of the running slice, and the memory beside them.
 #pragma once
 
 #include <algorithm>
@@ -6,19 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ovx {
+#include "cpu/interpreter_state.h"
 
-namespace flag {
-inline constexpr uint16_t carry = 0x0001;
-inline constexpr uint16_t parity = 0x0004;
-inline constexpr uint16_t auxiliary = 0x0010;
-inline constexpr uint16_t zero = 0x0040;
-inline constexpr uint16_t sign = 0x0080;
-inline constexpr uint16_t trap = 0x0100;
-inline constexpr uint16_t interrupt = 0x0200;
-inline constexpr uint16_t direction = 0x0400;
-inline constexpr uint16_t overflow = 0x0800;
-}  // namespace flag
+namespace ovx {
 
 // Register numbers, as instructions encode them.
 enum Register : uint8_t { AX, CX, DX, BX, SP, BP, SI, DI };
@@ -132,8 +122,20 @@ struct CpuState : CpuRegisters {
     uint8_t text_wait;
     uint8_t vram_wait;
     uint8_t grcg_wait;
+
+    x86::InterpreterState interpreter;
 };
 
-inline CpuState cpu;
+// Main memory, and the rest of what the guest addresses: see cpu/memory.h.
+using GuestMemory = std::array<uint8_t, 0x200000>;
+
+// The processor beside its memory, so that the interpreter reaches both from one address.
+struct CpuAndMemory {
+    CpuState cpu;
+    alignas(64) GuestMemory memory;
+};
+
+inline CpuAndMemory cpu_and_memory;
+inline CpuState& cpu = cpu_and_memory.cpu;
 
 }  // namespace ovx

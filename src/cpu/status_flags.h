@@ -1,16 +1,39 @@
-// CF, PF, AF, ZF, SF and OF while the interpreter runs. Most results are overwritten before anything tests them, so an
-// instruction only leaves the raw material here, and a flag is worked out when it is read.
+// The bits of FLAGS, and CF, PF, AF, ZF, SF and OF while the interpreter runs. Most results are overwritten before
+// anything tests them, so an instruction only leaves the raw material here, and a flag is worked out when it is read.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
 #include "common/bytes.h"
-#include "cpu/flag_table.h"
 #include "cpu/opaque.h"
-#include "cpu/state.h"
+
+namespace ovx {
+
+namespace flag {
+inline constexpr uint16_t carry = 0x0001;
+inline constexpr uint16_t parity = 0x0004;
+inline constexpr uint16_t auxiliary = 0x0010;
+inline constexpr uint16_t zero = 0x0040;
+inline constexpr uint16_t sign = 0x0080;
+inline constexpr uint16_t trap = 0x0100;
+inline constexpr uint16_t interrupt = 0x0200;
+inline constexpr uint16_t direction = 0x0400;
+inline constexpr uint16_t overflow = 0x0800;
+}  // namespace flag
+
+}  // namespace ovx
 
 namespace ovx::x86 {
+
+// PF of each byte, in its FLAGS position.
+inline constexpr std::array<uint8_t, 256> parity_of = [] {
+    std::array<uint8_t, 256> table{};
+    for (uint32_t byte = 0; byte < table.size(); ++byte) table[byte] = std::popcount(byte) % 2 == 0 ? flag::parity : 0;
+    return table;
+}();
 
 template <class T>
 inline constexpr uint32_t bit_width = 8 * sizeof(T);
@@ -23,7 +46,7 @@ constexpr int32_t as_signed(T value) {
 class StatusFlags {
 public:
     bool carry() const { return carry_ & carry_out; }
-    bool parity() const { return cpu_flag_table[low_byte(result_ ^ result_ >> 16)] & flag::parity; }
+    bool parity() const { return parity_bit(); }
     bool auxiliary() const { return carries_ & flag::auxiliary; }
     bool zero() const { return static_cast<uint16_t>(result_) == 0; }
     bool sign() const { return result_ >> 31; }
@@ -68,8 +91,8 @@ public:
     // The low flag byte and OF, in their FLAGS positions.
     uint16_t pack() const {
         const uint32_t unused = (result_ >> 24 ^ (sign() ? unused_bits : 0)) & unused_bits;
-        return (carry() ? flag::carry : 0) | (parity() ? flag::parity : 0) | (carries_ & flag::auxiliary) |
-               (zero() ? flag::zero : 0) | (sign() ? flag::sign : 0) | (overflow() ? flag::overflow : 0) | unused;
+        return (carry() ? flag::carry : 0) | parity_bit() | (carries_ & flag::auxiliary) | (zero() ? flag::zero : 0) |
+               (sign() ? flag::sign : 0) | (overflow() ? flag::overflow : 0) | unused;
     }
 
     void unpack(uint16_t flags) {
@@ -83,6 +106,8 @@ public:
 
 private:
     static constexpr uint32_t carry_out = 1 << 16;
+
+    uint16_t parity_bit() const { return parity_of[low_byte(result_ ^ result_ >> 16)]; }
     static constexpr uint32_t unused_bits = 0x2A;
 
     // The last result, sign-extended. POPF and SAHF can load flags that no result gives, and the upper half has room
@@ -94,28 +119,6 @@ private:
 
     // The same for CF alone, which INC and DEC keep.
     uint32_t carry_;
-};
-
-inline StatusFlags status;
-
-// FLAGS as the guest sees them. TF, IF and DF are always current in `cpu.flags`.
-inline uint16_t read_flags() { return (cpu.flags & ~StatusFlags::mask) | status.pack(); }
-
-inline void write_flags(uint16_t flags) {
-    cpu.flags = flags;
-    status.unpack(flags);
-}
-
-// For as long as it lives, `cpu.flags` is complete and may be changed.
-class PublishedFlags {
-public:
-    PublishedFlags() { cpu.flags = published_; }
-    ~PublishedFlags() {
-        if (cpu.flags != published_) status.unpack(cpu.flags);
-    }
-
-private:
-    const uint16_t published_ = read_flags();
 };
 
 }  // namespace ovx::x86

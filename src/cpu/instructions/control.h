@@ -15,7 +15,7 @@ namespace ovx::x86 {
 // In the order of their opcodes, where each is followed by its negation.
 enum class Condition : uint8_t { overflow, below, equal, below_or_equal, sign, parity, less, less_or_equal };
 
-inline bool holds(Condition condition) {
+inline bool holds(const StatusFlags& status, Condition condition) {
     switch (condition) {
         case Condition::overflow: return status.overflow();
         case Condition::below: return status.carry();
@@ -39,13 +39,13 @@ inline void branch_if(Core& core, bool taken) {
 
 template <size_t code>
 void jcc(Core& core) {
-    branch_if(core, holds(static_cast<Condition>(code / 2)) != (code % 2 == 1));
+    branch_if(core, holds(core.status(), static_cast<Condition>(code / 2)) != (code % 2 == 1));
 }
 
-inline void loop(Core& core) { branch_if(core, --cpu.cx() != 0); }
-inline void loope(Core& core) { branch_if(core, --cpu.cx() != 0 && status.zero()); }
-inline void loopne(Core& core) { branch_if(core, --cpu.cx() != 0 && !status.zero()); }
-inline void jcxz(Core& core) { branch_if(core, cpu.cx() == 0); }
+inline void loop(Core& core) { branch_if(core, --core.cpu().cx() != 0); }
+inline void loope(Core& core) { branch_if(core, --core.cpu().cx() != 0 && core.status().zero()); }
+inline void loopne(Core& core) { branch_if(core, --core.cpu().cx() != 0 && !core.status().zero()); }
+inline void jcxz(Core& core) { branch_if(core, core.cpu().cx() == 0); }
 
 template <class Distance>
 void jmp(Core& core) {
@@ -78,7 +78,7 @@ enum class Arguments : uint8_t { stay, released };
 template <Arguments arguments>
 struct Ret : Popping<11> {
     static void execute(Core& core, auto top) {
-        if (arguments == Arguments::released) cpu.sp() += core.fetch<Word>();
+        if (arguments == Arguments::released) core.cpu().sp() += core.fetch<Word>();
         core.jump_to(top.get());
     }
 };
@@ -94,7 +94,7 @@ inline FarPointer read_far_pointer(Far place) { return {place.word(0).get(), pla
 inline FarPointer pop_far_pointer(Core& core) { return {pop(core), pop(core)}; }
 
 inline void push_return_address(Core& core) {
-    push(core, cpu.cs());
+    push(core, core.cpu().cs());
     push(core, core.ip());
 }
 
@@ -105,8 +105,8 @@ inline void transfer(Core& core, FarPointer target) {
 
 // IRET and the transfers through memory never look at descriptors.
 inline void transfer_as_in_real_mode(Core& core, FarPointer target) {
-    cpu.selector[CS] = target.selector;
-    cpu.base[CS] = address::linear(target.selector, 0);
+    core.cpu().selector[CS] = target.selector;
+    core.cpu().base[CS] = address::linear(target.selector, 0);
     core.leave_for(target.offset);
 }
 
@@ -129,7 +129,7 @@ inline void call_far_indirect(Core& core, Far place, ModRm) {
 template <Arguments arguments>
 void retf(Core& core) {
     const FarPointer target = pop_far_pointer(core);
-    if (arguments == Arguments::released) cpu.sp() += core.fetch<Word>();
+    if (arguments == Arguments::released) core.cpu().sp() += core.fetch<Word>();
     transfer(core, target);
 }
 
@@ -139,11 +139,11 @@ inline void int3(Core& core) { core.interrupt(vector::breakpoint); }
 inline void int_n(Core& core) { core.interrupt(core.fetch<Byte>()); }
 
 inline void into(Core& core) {
-    if (status.overflow()) core.interrupt(vector::overflow);
+    if (core.status().overflow()) core.interrupt(vector::overflow);
 }
 
 inline void bound(Core& core, Far limits, ModRm modrm) {
-    const int32_t index = as_signed(modrm.reg_operand<Word>().get());
+    const int32_t index = as_signed(modrm.reg_operand<Word>(core).get());
     const int32_t lower = as_signed(limits.word(0).get());
     const int32_t upper = as_signed(limits.word(1).get());
     if (index < lower || index > upper) core.interrupt(vector::bound);

@@ -5,27 +5,30 @@
 
 namespace ovx::x86 {
 
-inline bool low_digit_overflowed() { return status.auxiliary() || (cpu.al() & 0x0F) > 9; }
+inline bool low_digit_overflowed(const Core& core) { return core.status().auxiliary() || (core.cpu().al() & 0x0F) > 9; }
 
 // `direction` is 1 after an addition and -1 after a subtraction.
 template <int direction>
-void adjust_packed(Core&) {
-    const bool low = low_digit_overflowed();
-    const bool high = status.carry() || cpu.al() > 0x99;
-    const int32_t before = cpu.al();
+void adjust_packed(Core& core) {
+    StatusFlags& status = core.status();
+    uint8_t& al = core.cpu().al();
+    const bool low = low_digit_overflowed(core);
+    const bool high = status.carry() || al > 0x99;
+    const int32_t before = al;
     const int32_t after = before + direction * ((low ? 0x06 : 0) + (high ? 0x60 : 0));
-    cpu.al() = low_byte(after);
-    status.set_result(cpu.al());
+    al = low_byte(after);
+    status.set_result(al);
     status.set_carry(high || after < 0);
     status.set_auxiliary(low);
     if (direction > 0) status.set_overflow(~before & after & 0x80);
 }
 
 template <int direction>
-void adjust_unpacked(Core&) {
-    const bool overflowed = low_digit_overflowed();
-    if (overflowed) cpu.ax() += direction * 0x106;
-    cpu.al() &= 0x0F;
+void adjust_unpacked(Core& core) {
+    StatusFlags& status = core.status();
+    const bool overflowed = low_digit_overflowed(core);
+    if (overflowed) core.cpu().ax() += direction * 0x106;
+    core.cpu().al() &= 0x0F;
     status.set_carry(overflowed);
     status.set_auxiliary(overflowed);
 }
@@ -38,13 +41,15 @@ inline constexpr auto aas = adjust_unpacked<-1>;
 inline void aam(Core& core) {
     const Byte radix = core.fetch<Byte>();
     if (radix == 0) return core.fault(vector::divide_error, 2);
-    cpu.ax() = make_word(cpu.al() % radix, cpu.al() / radix);
-    status.set_result(cpu.al());
+    CpuState& processor = core.cpu();
+    processor.ax() = make_word(processor.al() % radix, processor.al() / radix);
+    core.status().set_result(processor.al());
 }
 
 inline void aad(Core& core) {
-    cpu.ax() = low_byte(cpu.ah() * core.fetch<Byte>() + cpu.al());
-    status.set_result(cpu.al());
+    CpuState& processor = core.cpu();
+    processor.ax() = low_byte(processor.ah() * core.fetch<Byte>() + processor.al());
+    core.status().set_result(processor.al());
 }
 
 }  // namespace ovx::x86

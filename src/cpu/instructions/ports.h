@@ -25,26 +25,26 @@ void write_port(Core& core, uint16_t port, T value) {
 
 template <class T>
 void in_dx(Core& core) {
-    accumulator<T>().set(read_port<T>(core, cpu.dx()));
+    accumulator<T>(core).set(read_port<T>(core, core.cpu().dx()));
 }
 
 template <class T>
 void out_dx(Core& core) {
-    write_port<T>(core, cpu.dx(), accumulator<T>().get());
+    write_port<T>(core, core.cpu().dx(), accumulator<T>(core).get());
 }
 
 // The byte form tells the device where the code goes on, so that it can recognise a polling loop.
 template <class T>
 void in_imm(Core& core) {
     const Byte port = core.fetch<Byte>();
-    if (sizeof(T) == 1) cpu.in_address = cpu.base[CS] + core.ip();
-    accumulator<T>().set(read_port<T>(core, port));
-    cpu.in_address = 0;
+    if (sizeof(T) == 1) core.cpu().in_address = core.cpu().base[CS] + core.ip();
+    accumulator<T>(core).set(read_port<T>(core, port));
+    core.cpu().in_address = 0;
 }
 
 template <class T>
 void out_imm(Core& core) {
-    write_port<T>(core, core.fetch<Byte>(), accumulator<T>().get());
+    write_port<T>(core, core.fetch<Byte>(), accumulator<T>(core).get());
 }
 
 }  // namespace ovx::x86

@@ -6,38 +6,45 @@
 
 namespace ovx::x86 {
 
-// What follows a prefix is looked up here.
-inline const CpuOpcodeTable* prefixed_opcodes = &plain_opcodes;
-
-inline void too_many_prefixes(Core& core) { core.fault(vector::invalid_opcode, max_prefixes); }
+[[gnu::noinline]] inline void too_many_prefixes(Code prefix, CpuAndMemory& state) {
+    Core core(prefix + 1, 0, state);
+    core.fault(vector::invalid_opcode, max_prefixes);
+    core.proceed();
+}
 
 // Runs the rest of the instruction as a burst of its own. That way the prefix is undone here, and instructions without
 // one pay nothing.
-inline void run_prefixed(Code prefix, int32_t clocks) {
-    cpu.remaining_clocks += clocks;
-    if (++cpu.prefix_count <= max_prefixes) [[likely]] {
-        (*prefixed_opcodes)[prefix[1]](prefix + 1, 0);
+inline void run_prefixed(Code prefix, int32_t clocks, CpuAndMemory& state) {
+    state.cpu.remaining_clocks += clocks;
+    if (++state.cpu.prefix_count <= max_prefixes) [[likely]] {
+        (*state.cpu.interpreter.prefixed_opcodes)[prefix[1]](prefix + 1, 0, state);
     } else {
-        out_of_line<plain<too_many_prefixes, 0>>(prefix, 0);
+        too_many_prefixes(prefix, state);
     }
+
+    // After the call, as a handler does.
+    InterpreterState& interpreter = cpu.interpreter;
     cpu.prefix_count = 0;
-    prefixed_opcodes = &plain_opcodes;
-    reset_operand_bases();
+    interpreter.prefixed_opcodes = &plain_opcodes;
+    reset_operand_bases(cpu);
 
     // Prefixes make code run further than its clocks tell, so this is checked like a jump.
-    if (code_window.index_of(burst_end) < code_window.size) Core::borrowing(burst_end, clocks).proceed();
+    if (interpreter.code_window.index_of(interpreter.burst_end) < interpreter.code_window.size) {
+        Core::borrowing(interpreter.burst_end, clocks, cpu_and_memory).proceed();
+    }
 }
 
 template <Segment segment>
-[[gnu::flatten]] void segment_prefix(Code prefix, int32_t clocks) {
-    cpu.stack_operand_base = cpu.data_operand_base = cpu.base[segment];
-    run_prefixed(prefix, clocks);
+[[gnu::flatten]] void segment_prefix(Code prefix, int32_t clocks, CpuAndMemory& state) {
+    CpuState& processor = state.cpu;
+    processor.stack_operand_base = processor.data_operand_base = processor.base[segment];
+    run_prefixed(prefix, clocks, state);
 }
 
 template <const CpuOpcodeTable* table>
-[[gnu::flatten]] void repeat_prefix(Code prefix, int32_t clocks) {
-    prefixed_opcodes = table;
-    run_prefixed(prefix, clocks);
+[[gnu::flatten]] void repeat_prefix(Code prefix, int32_t clocks, CpuAndMemory& state) {
+    state.cpu.interpreter.prefixed_opcodes = table;
+    run_prefixed(prefix, clocks, state);
 }
 
 }  // namespace ovx::x86

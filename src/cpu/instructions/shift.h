@@ -34,7 +34,7 @@ struct ShiftKind {
 
 struct Rol : ShiftKind<Toward::left, true> {
     template <class T>
-    static Shifted<T> apply(T value, uint32_t count) {
+    static Shifted<T> apply(const StatusFlags&, T value, uint32_t count) {
         const T result = std::rotl(value, static_cast<int>(count));
         return {result, (result & 1) != 0};
     }
@@ -42,7 +42,7 @@ struct Rol : ShiftKind<Toward::left, true> {
 
 struct Ror : ShiftKind<Toward::right, true> {
     template <class T>
-    static Shifted<T> apply(T value, uint32_t count) {
+    static Shifted<T> apply(const StatusFlags&, T value, uint32_t count) {
         const T result = std::rotr(value, static_cast<int>(count));
         return {result, top_bit(result)};
     }
@@ -51,7 +51,7 @@ struct Ror : ShiftKind<Toward::right, true> {
 template <Toward direction>
 struct RotateThroughCarry : ShiftKind<direction, true> {
     template <class T>
-    static Shifted<T> apply(T value, uint32_t count) {
+    static Shifted<T> apply(const StatusFlags& status, T value, uint32_t count) {
         constexpr uint32_t ring_size = bit_width<T> + 1;
         const uint32_t ring = uint32_t{status.carry()} << bit_width<T> | value;
         const uint32_t left = direction == Toward::left ? count % ring_size : ring_size - count % ring_size;
@@ -63,7 +63,7 @@ using Rcr = RotateThroughCarry<Toward::right>;
 
 struct Shl : ShiftKind<Toward::left, false> {
     template <class T>
-    static Shifted<T> apply(T value, uint32_t count) {
+    static Shifted<T> apply(const StatusFlags&, T value, uint32_t count) {
         return Shifted<T>::split(uint32_t{value} << count);
     }
 };
@@ -71,7 +71,7 @@ struct Shl : ShiftKind<Toward::left, false> {
 template <bool keeps_sign>
 struct ShiftRight : ShiftKind<Toward::right, false> {
     template <class T>
-    static Shifted<T> apply(T value, uint32_t count) {
+    static Shifted<T> apply(const StatusFlags&, T value, uint32_t count) {
         const int32_t all_but_one = (keeps_sign ? as_signed(value) : value) >> (count - 1);
         return {static_cast<T>(all_but_one >> 1), (all_but_one & 1) != 0};
     }
@@ -91,16 +91,19 @@ struct Shift : Instruction<T, 2, 7> {
     static constexpr int32_t memory_clocks = is_counted_word ? 8 : 7;
 
     static void execute(Core& core, auto rm, ModRm) {
-        const uint32_t count = (source == Count::one ? 1 : source == Count::cl ? cpu.cl() : core.fetch<Byte>()) & 0x1F;
+        const uint32_t count = (source == Count::one  ? 1
+                                : source == Count::cl ? core.cpu().cl()
+                                                      : core.fetch<Byte>()) &
+                               0x1F;
         if (count == 0) return;
         if (is_counted_word) core.spend(static_cast<int32_t>(count));
 
-        const Shifted<T> result = Operation::apply(rm.get(), count);
-        set_flags(result, !is_counted_word || count == 1);
+        const Shifted<T> result = Operation::apply(core.status(), rm.get(), count);
+        set_flags(core.status(), result, !is_counted_word || count == 1);
         rm.set(result.value);
     }
 
-    static void set_flags(Shifted<T> result, bool sets_overflow) {
+    static void set_flags(StatusFlags& status, Shifted<T> result, bool sets_overflow) {
         // OF tells whether the last step changed the sign.
         const bool former_sign = Operation::toward == Toward::left ? result.carry : top_bit<T>(result.value << 1);
         const bool overflow = former_sign != top_bit(result.value);

@@ -15,14 +15,15 @@ namespace {
 
 template <uint16_t CpuRegisters::*source, int32_t on_register, int32_t on_memory>
 struct StoreWord : Instruction<Word, on_register, on_memory> {
-    static void execute(Core&, auto rm, ModRm) { rm.set(cpu.*source); }
+    static void execute(Core& core, auto rm, ModRm) { rm.set(core.cpu().*source); }
 };
 
 template <uint16_t CpuRegisters::*selector, DescriptorTable CpuRegisters::*table>
 struct LoadSelector : Instruction<Word, 17, 19> {
     static void execute(Core& core, auto rm, ModRm) {
-        cpu.*selector = rm.get();
-        core.through_map<load_table_register>(&(cpu.*table), cpu.*selector);
+        CpuState& processor = core.cpu();
+        processor.*selector = rm.get();
+        core.through_map<load_table_register>(&(processor.*table), processor.*selector);
     }
 };
 
@@ -41,20 +42,25 @@ constexpr Handler selector_group = group<sldt, str, lldt, ltr, verify, verify, v
 // ---- 0Fh 01h: the global and interrupt descriptor tables, and the machine status word
 
 template <DescriptorTable CpuRegisters::*table>
-void store_table(Core&, Far place, ModRm) {
-    place.word(0).set((cpu.*table).limit);
-    place.word(1).set((cpu.*table).base_low);
-    place.word(2).set((cpu.*table).base_high | 0xFF00);  // how programs tell an 80286 from its successors
+void store_table(Core& core, Far place, ModRm) {
+    const DescriptorTable& stored = core.cpu().*table;
+    place.word(0).set(stored.limit);
+    place.word(1).set(stored.base_low);
+    place.word(2).set(stored.base_high | 0xFF00);  // how programs tell an 80286 from its successors
 }
 
 template <DescriptorTable CpuRegisters::*table>
-void load_table(Core&, Far place, ModRm) {
-    cpu.*table = {.limit = place.word(0).get(), .base_low = place.word(1).get(), .base_high = place.word(2).get()};
+void load_table(Core& core, Far place, ModRm) {
+    core.cpu().*
+        table = {.limit = place.word(0).get(), .base_low = place.word(1).get(), .base_high = place.word(2).get()};
 }
 
 // It cannot leave protected mode.
 struct Lmsw : Instruction<Word, 3, 6> {
-    static void execute(Core&, auto rm, ModRm) { cpu.msw = rm.get() | (cpu.msw & protection_enable); }
+    static void execute(Core& core, auto rm, ModRm) {
+        uint16_t& msw = core.cpu().msw;
+        msw = rm.get() | (msw & protection_enable);
+    }
 };
 
 constexpr Handler sgdt = with_far_operand<store_table<&CpuRegisters::gdtr>, 11>;
@@ -96,7 +102,7 @@ void load_all_registers() {
     std::reverse_copy(image.regs.begin(), image.regs.end(), cpu.regs.begin());
     std::reverse_copy(image.selectors.begin(), image.selectors.end(), cpu.selector.begin());
     for (const Segment segment : {ES, CS, SS, DS}) cpu.base[segment] = image.segments[segment].base();
-    reset_operand_bases();
+    reset_operand_bases(cpu);
     cpu.gdtr = image.gdt.table();
     cpu.idtr = image.idt.table();
     cpu.ldt_selector = image.ldt_selector;
@@ -113,16 +119,16 @@ void loadall(Core& core) {
 }  // namespace
 
 // All faults are sorted out here, because they point at the 0Fh byte.
-void system_instruction(Code escape, int32_t clocks) {
+void system_instruction(Code escape, int32_t clocks, CpuAndMemory& state) {
     const Code opcode = escape + 1;
-    if (*opcode == 0x00 && cpu.in_protected_mode()) return selector_group(opcode, clocks);
+    if (*opcode == 0x00 && state.cpu.in_protected_mode()) return selector_group(opcode, clocks, state);
     if (*opcode == 0x01) {
         const ModRm modrm{opcode[1]};
         const bool needs_memory = modrm.reg() < 4;
-        if (!(needs_memory && modrm.names_register())) return table_group(opcode, clocks);
+        if (!(needs_memory && modrm.names_register())) return table_group(opcode, clocks, state);
     }
-    if (*opcode == 0x05) return plain<loadall, 195>(opcode, clocks);
-    undefined(escape, clocks);
+    if (*opcode == 0x05) return plain<loadall, 195>(opcode, clocks, state);
+    undefined(escape, clocks, state);
 }
 
 // A service sets only the selectors that it returns.

@@ -31,11 +31,11 @@ inline void hlt(Core& core) {
 void run_bios_trap(uint32_t linear);
 
 inline void nop(Core& core) {
-    const uint32_t linear = cpu.base[CS] + static_cast<Word>(core.ip() - 1);
+    const uint32_t linear = core.cpu().base[CS] + static_cast<Word>(core.ip() - 1);
     if (linear >= address::rom_traps && linear < address::high_memory) core.call_out<run_bios_trap>(linear);
 }
 
 // The handler of opcode 0Fh.
-void system_instruction(Code escape, int32_t clocks);
+void system_instruction(Code escape, int32_t clocks, CpuAndMemory& state);
 
 }  // namespace ovx::x86

@@ -8,12 +8,12 @@ namespace ovx::x86 {
 
 template <class T>
 struct MovRmReg : Instruction<T, 3, 5> {
-    static void execute(Core&, auto rm, ModRm modrm) { rm.set(modrm.reg_operand<T>().get()); }
+    static void execute(Core& core, auto rm, ModRm modrm) { rm.set(modrm.reg_operand<T>(core).get()); }
 };
 
 template <class T>
 struct MovRegRm : Instruction<T, 2, 5> {
-    static void execute(Core&, auto rm, ModRm modrm) { modrm.reg_operand<T>().set(rm.get()); }
+    static void execute(Core& core, auto rm, ModRm modrm) { modrm.reg_operand<T>(core).set(rm.get()); }
 };
 
 template <class T>
@@ -23,30 +23,36 @@ struct MovRmImm : Instruction<T, 2, 3> {
 
 template <class T, size_t reg>
 void mov_reg_imm(Core& core) {
-    general_register<T>(reg).set(core.fetch<T>());
+    general_register<T>(core, reg).set(core.fetch<T>());
 }
 
 template <class T>
 struct AtFixedOffset : Instruction<T, 5> {
-    static uint32_t locate(Core& core) { return cpu.data_operand_base + core.fetch<Word>(); }
+    static uint32_t locate(Core& core) { return core.cpu().data_operand_base + core.fetch<Word>(); }
 };
 
 template <class T>
 struct LoadAccumulator : AtFixedOffset<T> {
-    static void execute(Core&, auto memory) { accumulator<T>().set(memory.get()); }
+    static void execute(Core& core, auto memory) { accumulator<T>(core).set(memory.get()); }
 };
 
 template <class T>
 struct StoreAccumulator : AtFixedOffset<T> {
-    static void execute(Core&, auto memory) { memory.set(accumulator<T>().get()); }
+    static void execute(Core& core, auto memory) { memory.set(accumulator<T>(core).get()); }
 };
 
 struct Xlat : LoadAccumulator<Byte> {
-    static uint32_t locate(Core&) { return cpu.data_operand_base + static_cast<Word>(cpu.bx() + cpu.al()); }
+    static uint32_t locate(Core& core) {
+        CpuState& processor = core.cpu();
+        return processor.data_operand_base + static_cast<Word>(processor.bx() + processor.al());
+    }
 };
 
 struct MovRmSegment : Instruction<Word, 2, 3> {
-    static void execute(Core&, auto rm, ModRm modrm) { rm.set(cpu.selector[modrm.reg() % cpu.selector.size()]); }
+    static void execute(Core& core, auto rm, ModRm modrm) {
+        const auto& selectors = core.cpu().selector;
+        rm.set(selectors[modrm.reg() % selectors.size()]);
+    }
 };
 
 template <Segment segment>
@@ -57,11 +63,11 @@ struct MovSegmentRm : Instruction<Word, 2, 5> {
 // LES and LDS.
 template <Segment segment>
 void load_far_pointer(Core& core, Far pointer, ModRm modrm) {
-    modrm.reg_operand<Word>().set(pointer.word(0).get());
+    modrm.reg_operand<Word>(core).set(pointer.word(0).get());
     load_segment<segment>(core, pointer.word(1).get());
 }
 
-inline void lea(Core&, Far operand, ModRm modrm) { modrm.reg_operand<Word>().set(operand.offset); }
+inline void lea(Core& core, Far operand, ModRm modrm) { modrm.reg_operand<Word>(core).set(operand.offset); }
 
 void exchange(auto a, auto b) {
     const auto former_a = a.get();
@@ -71,12 +77,12 @@ void exchange(auto a, auto b) {
 
 template <class T>
 struct Xchg : Instruction<T, 3, 5> {
-    static void execute(Core&, auto rm, ModRm modrm) { exchange(rm, modrm.reg_operand<T>()); }
+    static void execute(Core& core, auto rm, ModRm modrm) { exchange(rm, modrm.reg_operand<T>(core)); }
 };
 
 template <size_t reg>
-void xchg_ax(Core&) {
-    exchange(accumulator<Word>(), general_register<Word>(reg));
+void xchg_ax(Core& core) {
+    exchange(accumulator<Word>(core), general_register<Word>(core, reg));
 }
 
 }  // namespace ovx::x86

@@ -1,0 +1,53 @@
+// What the interpreter keeps beside the registers while it runs. It lies in `cpu`, so that a handler reaches all of it
+// and the registers from one address.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "cpu/status_flags.h"
+
+namespace ovx {
+struct CpuAndMemory;
+}  // namespace ovx
+
+namespace ovx::x86 {
+
+using Code = const uint8_t*;
+
+// Runs the instruction at `opcode`, and those after it while `clocks` is not negative. `state` is `cpu_and_memory`.
+using Handler = void (*)(Code opcode, int32_t clocks, CpuAndMemory& state);
+using CpuOpcodeTable = std::array<Handler, 256>;
+
+extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
+
+// The part of the code segment in which a jump may land without ending the burst.
+struct CodeWindow {
+    Code first;
+    size_t size;
+    size_t first_ip;
+
+    size_t index_of(Code code) const { return code - first; }
+    uint16_t ip_of(Code code) const { return static_cast<uint16_t>(first_ip + index_of(code)); }
+};
+
+struct InterpreterState {
+    // Where each handler looks up the next. It is always `plain_opcodes`, but found here it costs no address of its
+    // own.
+    const CpuOpcodeTable* opcodes = &plain_opcodes;
+
+    // What follows a prefix is looked up here.
+    const CpuOpcodeTable* prefixed_opcodes = &plain_opcodes;
+
+    StatusFlags status;
+    CodeWindow code_window;
+
+    // The instruction before which the last burst stopped.
+    Code burst_end;
+
+    // How often the running slice may still be stretched by an instruction that holds off interrupts.
+    int32_t stretches_left;
+};
+
+}  // namespace ovx::x86
