@@ -24,10 +24,7 @@ namespace {
 // ---- Groups
 
 template <class T, class Immediate, class... Operations>
-constexpr Handler alu_group_of = instruction_group<AluRmImm<Operations, T, Immediate>...>;
-
-template <class Immediate, class... Operations>
-constexpr Handler alu_group_of<Word, Immediate, Operations...> = frequent<AluRmImm<Operations, Word, Immediate>...>;
+constexpr Handler alu_group_of = frequent<AluRmImm<Operations, T, Immediate>...>;
 
 template <class T, class Immediate>
 constexpr Handler alu_group = alu_group_of<T, Immediate, Add, Or, Adc, Sbb, And, Sub, Xor, Cmp>;
