@@ -65,8 +65,8 @@ inline constexpr uint32_t forced = 3;
 }  // namespace line_mark
 
 // By `line_mark`. The blocks of a hidden layer stay for when it is shown.
-using DirtyBlockMap = std::array<std::array<BlockSet, layer_height>, 4>;
-alignas(16) inline DirtyBlockMap dirty_blocks;
+using DirtyLineMap = std::array<std::array<BlockSet, layer_height>, 4>;
+alignas(16) inline DirtyLineMap dirty_blocks;
 
 inline void mark_blocks(uint32_t mark, int y, BlockSet blocks) { dirty_blocks[mark][y] |= blocks; }
 
