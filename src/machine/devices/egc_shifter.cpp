@@ -175,8 +175,15 @@ void shift_in_word(PlaneBits data) {
     fetch_word<mode>();
 }
 
-constexpr std::array word_inputs = {shift_in_word<up>,         shift_in_word<down>,    shift_in_word<up_right>,
-                                    shift_in_word<down_right>, shift_in_word<up_left>, shift_in_word<down_left>};
+constexpr auto egc_shift_word_up = shift_in_word<up>;
+constexpr auto egc_shift_word_down = shift_in_word<down>;
+constexpr auto egc_shift_word_up_right = shift_in_word<up_right>;
+constexpr auto egc_shift_word_down_right = shift_in_word<down_right>;
+constexpr auto egc_shift_word_up_left = shift_in_word<up_left>;
+constexpr auto egc_shift_word_down_left = shift_in_word<down_left>;
+
+constexpr std::array word_inputs = {egc_shift_word_up,         egc_shift_word_down,    egc_shift_word_up_right,
+                                    egc_shift_word_down_right, egc_shift_word_up_left, egc_shift_word_down_left};
 
 }  // namespace
 
