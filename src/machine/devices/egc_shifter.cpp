@@ -161,10 +161,22 @@ constexpr auto egc_shift_byte_down_left = fetch_byte<down_left>;
 constexpr std::array byte_fetchers = {egc_shift_byte_up,         egc_shift_byte_down,    egc_shift_byte_up_right,
                                       egc_shift_byte_down_right, egc_shift_byte_up_left, egc_shift_byte_down_left};
 
-// The set-up chooses the mode by the direction, and the word input goes the same way.
+constexpr auto egc_shift_word_up = fetch_word<up>;
+constexpr auto egc_shift_word_down = fetch_word<down>;
+constexpr auto egc_shift_word_up_right = fetch_word<up_right>;
+constexpr auto egc_shift_word_down_right = fetch_word<down_right>;
+constexpr auto egc_shift_word_up_left = fetch_word<up_left>;
+constexpr auto egc_shift_word_down_left = fetch_word<down_left>;
+
+constexpr std::array word_fetchers = {egc_shift_word_up,         egc_shift_word_down,    egc_shift_word_up_right,
+                                      egc_shift_word_down_right, egc_shift_word_up_left, egc_shift_word_down_left};
+
 template <EgcShiftMode mode>
-void shift_in_word(PlaneBits data) {
-    constexpr int step = descends(mode) ? -1 : 1;
+constexpr auto word_fetcher = word_fetchers[static_cast<size_t>(mode)];
+
+// Stores a word, its low byte first in the direction of the block, and counts its bits in.
+template <int step>
+[[gnu::always_inline]] inline void take_word(PlaneBits data) {
     put_input<uint16_t>(step > 0 ? egc.in_position : moved(egc.in_position, -1), data);
     if (egc.bits_held <= max_bits_held) {
         egc.in_position = moved(egc.in_position, 2 * step);
@@ -172,18 +184,24 @@ void shift_in_word(PlaneBits data) {
         egc.bits_held += 16 - egc.source_skip;
         egc.source_skip = 0;
     }
-    fetch_word<mode>();
 }
 
-constexpr auto egc_shift_word_up = shift_in_word<up>;
-constexpr auto egc_shift_word_down = shift_in_word<down>;
-constexpr auto egc_shift_word_up_right = shift_in_word<up_right>;
-constexpr auto egc_shift_word_down_right = shift_in_word<down_right>;
-constexpr auto egc_shift_word_up_left = shift_in_word<up_left>;
-constexpr auto egc_shift_word_down_left = shift_in_word<down_left>;
+constexpr auto egc_shift_in_word_up = take_word<1>;
+constexpr auto egc_shift_in_word_down = take_word<-1>;
 
-constexpr std::array word_inputs = {egc_shift_word_up,         egc_shift_word_down,    egc_shift_word_up_right,
-                                    egc_shift_word_down_right, egc_shift_word_up_left, egc_shift_word_down_left};
+// The set-up chooses the mode by the direction, so each mode's word input goes on straight to its fetch.
+template <EgcShiftMode mode>
+void shift_in_word(PlaneBits data) {
+    if constexpr (descends(mode)) {
+        egc_shift_in_word_down(data);
+    } else {
+        egc_shift_in_word_up(data);
+    }
+    word_fetcher<mode>();
+}
+
+constexpr std::array word_inputs = {shift_in_word<up>,         shift_in_word<down>,    shift_in_word<up_right>,
+                                    shift_in_word<down_right>, shift_in_word<up_left>, shift_in_word<down_left>};
 
 }  // namespace
 

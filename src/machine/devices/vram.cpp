@@ -108,11 +108,13 @@ void visit_charged_planes(uint32_t offset, auto visit) {
 }
 
 // Calls `visit` with the loads and stores that suit the address, and the bytes and the tile of each plane that takes
-// part.
+// part. Where a word can be reached at any address, there is nothing to choose.
 template <class Word, uint32_t bank>
 void for_each_charged_plane(uint32_t linear, auto visit) {
     const uint32_t offset = linear % address::plane_size;
-    if (sizeof(Word) > 1 && offset % 2 == 0) return visit_charged_planes<Word, bank, EvenPixels<Word>>(offset, visit);
+    if (sizeof(Word) > 1 && !words_at_any_address && offset % 2 == 0) {
+        return visit_charged_planes<Word, bank, EvenPixels<Word>>(offset, visit);
+    }
     visit_charged_planes<Word, bank, AnyPixels<Word>>(offset, visit);
 }
 
