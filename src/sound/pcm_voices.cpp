@@ -43,7 +43,10 @@ void mix_voice(PcmVoice& voice, std::span<MixFrame> mix) {
 
 }  // namespace
 
-PcmSample::PcmSample(size_t count) : data_(new (std::nothrow) int16_t[count]), count_(count) {}
+// From the C library, which answers a shortage with null; a count too large to number its bytes gets nothing either.
+PcmSample::PcmSample(size_t count)
+    : data_(static_cast<int16_t*>(count <= max_count ? std::malloc(count * sizeof(int16_t)) : nullptr)),
+      count_(count) {}
 
 int sound_decode_wav(PcmSample& sample, std::span<const uint8_t> image, uint32_t rate) {
     sample = PcmSample(count_samples(image, rate));

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -22,7 +23,12 @@ public:
     bool empty() const { return samples().empty(); }
 
 private:
-    std::unique_ptr<int16_t[]> data_;
+    static constexpr size_t max_count = PTRDIFF_MAX / sizeof(int16_t);
+
+    struct Release {
+        void operator()(int16_t* samples) const { std::free(samples); }
+    };
+    std::unique_ptr<int16_t[], Release> data_;
     size_t count_ = 0;
 };
 
