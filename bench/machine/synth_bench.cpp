@@ -30,7 +30,7 @@ ScopedSynthModule load_freepats(benchmark::State& state) {
     return module;
 }
 
-// The dearest kind of voice: between the speakers, and with its envelope on the move.
+// Held voices between the speakers, the dearest of the pans.
 void SynthVoiceInstructions(benchmark::State& state) {
     const ScopedSynthModule module = load_freepats(state);
     if (!module) return;
@@ -48,6 +48,30 @@ void SynthVoiceInstructions(benchmark::State& state) {
 }
 // Blocks of a whole frame, and of the millisecond between two messages.
 BENCHMARK(SynthVoiceInstructions)->Arg(780)->Arg(44)->Iterations(1);
+
+// Voices let go after a tenth of a second, from then until they have died away, their envelopes stepping every
+// 22 samples. They are counted block by block, so a voice that ends within a block counts for the whole of it.
+void SynthReleasedVoiceInstructions(benchmark::State& state) {
+    const ScopedSynthModule module = load_freepats(state);
+    if (!module) return;
+    const ScopedSynthEngine engine = synth_create(*module, 512);
+    synth_short_message(*engine, midi::pack(midi::status::control_change, midi::controller::pan, 40));
+    const auto notes = static_cast<uint8_t>(engine->voices.size());
+    for (uint8_t i = 0; i < notes; ++i) synth_short_message(*engine, midi::pack(midi::status::note_on, 48 + i, 100));
+    std::vector<SynthFrame> mix(static_cast<size_t>(state.range(0)));
+    for (size_t samples = 0; samples < rate / 10; samples += mix.size()) synth_render_mix(*engine, std::span(mix));
+    for (uint8_t i = 0; i < notes; ++i) synth_short_message(*engine, midi::pack(midi::status::note_off, 48 + i, 0));
+
+    count_instructions(state, "voice and sample", {.x86_64 = 30, .armv5te = 26}, [&] {
+        size_t voice_samples = 0;
+        for (size_t samples = 0; samples < rate; samples += mix.size()) {
+            voice_samples += mix.size() * std::ranges::count(engine->voices, VoiceState::released, &SynthVoice::state);
+            synth_render_mix(*engine, std::span(mix));
+        }
+        return voice_samples;
+    });
+}
+BENCHMARK(SynthReleasedVoiceInstructions)->Arg(780)->Arg(44)->Iterations(1);
 
 void SynthLoadTime(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
