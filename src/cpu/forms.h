@@ -49,7 +49,7 @@ template <class I, class... Decoded>
 template <class I, class... Decoded>
 [[gnu::flatten, gnu::always_inline]] inline void on_memory(Code code, int32_t clocks, CpuAndMemory& state,
                                                            Decoded... decoded, size_t linear) {
-    if (!is_main_memory<typename I::Value>(linear)) [[unlikely]] {
+    if (!is_in_direct_window(linear)) [[unlikely]] {
         return on_mapped_memory<I, Decoded...>(code, clocks, decoded..., linear);
     }
     Core core(code, clocks - I::memory_clocks, state);

@@ -226,6 +226,20 @@ TEST_F(CpuInstructions, RepeatedMovesAndStoresEqualSingleOnes) {
     }
 }
 
+// Main memory ends where text VRAM begins, and a word operand may lie across the border, with the text wait.
+TEST_F(CpuInstructions, WordOperandsAtTheEndOfMainMemory) {
+    cpu.text_wait = 1;
+    for (const uint32_t linear : {0x7FFFF, 0x9EFFF, 0x9F000, 0x9FFFE, 0x9FFFF}) {
+        load({0x01, 0x07});  // ADD [BX],AX
+        poke(linear, {0x34, 0x12});
+        cpu.set_segment(DS, static_cast<uint16_t>(linear >> 4));
+        cpu.bx() = linear & 0x0F;
+        cpu.ax() = 0x0101;
+        EXPECT_EQ(step(), linear == 0x9FFFF ? 8 : 7) << std::hex << linear;
+        EXPECT_EQ(peek(linear, 2), (Bytes{0x35, 0x13})) << std::hex << linear;
+    }
+}
+
 TEST_F(CpuInstructions, ScansFollowTheStringRoundItsSegmentAndOutOfMainMemory) {
     const struct {
         uint16_t segment, di, flags, match;
