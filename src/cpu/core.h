@@ -87,9 +87,9 @@ static_assert(direct_window_end <= address::direct_write_limit - sizeof(uint16_t
 constexpr bool is_in_direct_window(size_t linear) { return linear < direct_window_end; }
 
 // Returns the clocks that the burst has left over to the slice. Out of line, it leaves the handlers more registers.
-[[gnu::noinline]] inline void end_burst(Code next, int32_t clocks, CpuAndMemory& state) {
-    state.cpu.remaining_clocks += clocks;
-    state.cpu.interpreter.burst_end = next;
+[[gnu::noinline]] inline void end_burst(Code next, int32_t clocks) {
+    cpu.remaining_clocks += clocks;
+    cpu.interpreter.burst_end = next;
 }
 
 // While a burst runs, the slice's remaining clocks are `cpu.remaining_clocks` plus the burst's own. The slice's share
@@ -111,7 +111,7 @@ public:
         if (clocks_ >= 0) [[likely]] {
             return (*interpreter().opcodes)[*next](next, clocks_, *state_);
         }
-        end_burst(next, clocks_, *state_);
+        end_burst(next, clocks_);
     }
 
     // Hands the rest of the instruction to another procedure, with the state unless it finds that itself.

@@ -90,9 +90,12 @@ public:
 
     // The low flag byte and OF, in their FLAGS positions.
     uint16_t pack() const {
-        const uint32_t unused = (result_ >> 24 ^ (sign() ? unused_bits : 0)) & unused_bits;
-        return (carry() ? flag::carry : 0) | parity_bit() | (carries_ & flag::auxiliary) | (zero() ? flag::zero : 0) |
-               (sign() ? flag::sign : 0) | (overflow() ? flag::overflow : 0) | unused;
+        static_assert(carry_out >> 16 == flag::carry && carry_out >> 5 == flag::overflow &&
+                      1u << 31 >> 24 == flag::sign);
+        const uint32_t top = result_ >> 24;
+        const uint32_t sign_and_unused = (top ^ (top & flag::sign ? unused_bits : 0)) & (flag::sign | unused_bits);
+        return (carry_ >> 16 & flag::carry) | parity_bit() | (carries_ & flag::auxiliary) | (zero() ? flag::zero : 0) |
+               sign_and_unused | ((carries_ ^ carries_ << 1) >> 5 & flag::overflow);
     }
 
     void unpack(uint16_t flags) {
