@@ -64,16 +64,17 @@ public:
     void set_overflow(bool on) { set_auxiliary_and_overflow(auxiliary(), on); }
     void set_auxiliary_and_overflow(bool af, bool of) { carries_ = (af ? flag::auxiliary : 0) | (of ? carry_out : 0); }
 
-    // All six, for `wide` = a + b or a - b (with any carry in) computed in 32 bits.
+    // All six, for `wide` = a + b or a - b (with any carry in) computed in 32 bits. Only the low `T` of `a` and `b`
+    // counts: what lies above moves the carries above the carry out, and so may be anything.
     template <class T>
-    T set_sum(T a, T b, uint32_t wide) {
-        const T result = set_sum_keeping_carry(a, b, wide);
+    T set_sum(uint32_t a, uint32_t b, uint32_t wide) {
+        const T result = set_sum_keeping_carry<T>(a, b, wide);
         carry_ = carries_;
         return result;
     }
 
     template <class T>
-    T set_sum_keeping_carry(T a, T b, uint32_t wide) {
+    T set_sum_keeping_carry(uint32_t a, uint32_t b, uint32_t wide) {
         wide = opaque(wide);
         const uint32_t carries = opaque(wide ^ a) ^ b;
         carries_ = sizeof(T) == 2 ? carries : carries << 8 | (carries & flag::auxiliary);
