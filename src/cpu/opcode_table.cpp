@@ -32,6 +32,10 @@ constexpr Handler alu_group = alu_group_of<T, Immediate, Add, Or, Adc, Sbb, And,
 template <class T, Count count, class... Operations>
 constexpr Handler shift_group_of = instruction_group<Shift<Operations, T, count>...>;
 
+// Shifting a word by one is how compiled code multiplies and divides by powers of two.
+template <class... Operations>
+constexpr Handler shift_group_of<Word, Count::one, Operations...> = frequent<Shift<Operations, Word, Count::one>...>;
+
 template <class T, Count count>
 constexpr Handler shift_group = shift_group_of<T, count, Rol, Ror, Rcl, Rcr, Shl, Shr, Shl, Sar>;
 
