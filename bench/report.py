@@ -3,11 +3,14 @@
 usage: report.py BIN_FOLDER [REGEX] [--arm ARM_BIN_FOLDER]
 
 With --arm, every counted benchmark is counted a second time, built for ARMv5TE and run on an emulated XScale with the
-instruction counter that BIN_FOLDER holds, and its figure is printed beside the desktop's.
+instruction counter that BIN_FOLDER holds, and its figure is printed beside the desktop's. The last row is a frame of
+the game-like guest in ovx-headless, the machine as the programs run it.
 """
 import argparse
 import json
 import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -28,11 +31,16 @@ def is_counted(name):
     return name.split("/")[0].endswith("Instructions")
 
 
-def counting(counts, arm_bin):
-    """The command prefix that counts a program's instructions into the file `counts`, as callgrind writes it."""
-    if arm_bin is None:
-        return ["valgrind", "--tool=callgrind", f"--callgrind-out-file={counts}"]
-    return [*XSCALE, "-plugin", f"{options.bin}/libovx-instruction-counter.so,out={counts}.1"]
+def counting(counts, on_arm, marked=True):
+    """The command prefix that counts a program's instructions, and the file whose "summary:" line gives the count: of
+    the marked region, or of the whole run."""
+    if on_arm:
+        return [*XSCALE, "-plugin", f"{options.bin}/libovx-instruction-counter.so,out={counts}"], counts
+    return ["valgrind", "--tool=callgrind", f"--callgrind-out-file={counts}"], Path(f"{counts}.1" if marked else counts)
+
+
+def summary_in(path):
+    return int(re.search(r"^summary: (\d+)", path.read_text(errors="replace"), re.MULTILINE)[1])
 
 
 def measure(program, name, arm_bin=None):
@@ -41,16 +49,41 @@ def measure(program, name, arm_bin=None):
         counts, results = Path(folder, "counts"), Path(folder, "results")
         if arm_bin is not None:
             program = arm_bin / program.name
-        tool = counting(counts, arm_bin) if is_counted(name) else []
+        tool, counted = counting(counts, arm_bin is not None) if is_counted(name) else ([], None)
         output_of(*tool, program, f"--benchmark_filter=^{name}$", f"--benchmark_out={results}")
         result = json.loads(results.read_text())["benchmarks"][0]
         if result.get("error_occurred"):
             return None, 0, result["error_message"]
         target = result["arm_target" if arm_bin is not None else "target"]
         if is_counted(name):
-            total = re.search(r"^summary: (\d+)", Path(f"{counts}.1").read_text(errors="replace"), re.MULTILINE)
-            result["figure"] = int(total[1]) / result["units"]
+            result["figure"] = summary_in(counted) / result["units"]
     return result["figure"], target, result["label"]
+
+
+GAME_SETTINGS = {"ITF_WORK": "false", "clk_mult": 4, "SNDboard": "04", "GRCG_EGC": 3}  # 10 MHz, an 86 board, an EGC
+GAME_FRAME_LIMITS = (2.66e6, 3.0e6)
+FRAMES_BEFORE, FRAMES_COUNTED = 200, 64
+
+
+def headless_game_frame(folder, on_arm):
+    """The game-like guest booted from a hard disk in ovx-headless: the difference between a run and a longer one is
+    whole frames of the game, without the start and the end."""
+    with tempfile.TemporaryDirectory() as place:
+        place = Path(place)
+        shutil.copy(folder / "ovx-headless", place)
+        game = (options.bin.parent / "guest/game.bin").read_bytes()
+        cylinders = 4
+        image = struct.pack("<H", cylinders).ljust(256, b"\0") + game.ljust(cylinders * 8 * 33 * 256, b"\0")
+        (place / "game.thd").write_bytes(image)
+        settings = GAME_SETTINGS | {"HDD1FILE": str(place / "game.thd").replace("/", "\\")}
+        lines = ["[Orvalendrimatic]"] + [f"{key} = {value}" for key, value in settings.items()]
+        (place / "ovx.cfg").write_text("\r\n".join(lines) + "\r\n", encoding="cp932")
+        totals = []
+        for frames in (FRAMES_BEFORE, FRAMES_BEFORE + FRAMES_COUNTED):
+            tool, counted = counting(place / f"counts-{frames}", on_arm, marked=False)
+            output_of(*tool, place / "ovx-headless", str(frames))
+            totals.append(summary_in(counted))
+    return (totals[1] - totals[0]) / FRAMES_COUNTED, GAME_FRAME_LIMITS[on_arm], "host instructions per frame"
 
 
 def shown(figure, target):
@@ -91,5 +124,10 @@ arm_counted = [b for b in counted if options.arm and (options.arm / b[0].name).e
 with ThreadPoolExecutor() as pool:
     rows = dict(zip(counted, pool.map(lambda b: measure(*b), counted)))
     arm_rows = dict(zip(arm_counted, pool.map(lambda b: measure(*b, options.arm), arm_counted)))
+    if options.arm and wanted.search("ovx-headless game frame"):
+        headless = [pool.submit(headless_game_frame, folder, on_arm)
+                    for folder, on_arm in ((options.bin, False), (options.arm, True))]
+        game_row = (Path("ovx-headless"), "ovx-headless game frame")
+        rows[game_row], arm_rows[game_row] = (job.result() for job in headless)
 rows |= {b: measure(*b) for b in benchmarks if not is_counted(b[1])}
 print_table(rows, arm_rows)

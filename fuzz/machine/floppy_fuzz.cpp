@@ -1,5 +1,5 @@
-// Floppy images in every state of repair, in two drives at once. They are read, written and formatted through the
-// controller's ports, at times while the file is away or the host's disk is full.
+// Floppy images in every state of repair, in two drives at once, the second of which may only read. They are read,
+// written and formatted through the controller's ports, at times while the file is away or the host's disk is full.
 //
 // Every sector that could be read once, or that the guest was told is written, must read the same at the end, and again
 // after the image has been taken out and put back.
@@ -30,6 +30,7 @@ constexpr FloppyShape headerless_shapes[] = {floppy_1250k, floppy_1440k, floppy_
 enum class Container : uint8_t { d88, d88_short_table, d88_two_disks, fdi, headerless, count };
 enum class Step : uint8_t { write, format, read, put_back, port_noise, count };
 enum class Trouble : uint8_t { none, file_away, disk_full, count };
+enum class Changes : uint8_t { nothing, disk };
 
 template <class Choice>
 Choice choose(FuzzInput& input) {
@@ -112,7 +113,7 @@ public:
 
     bool insert() const {
         return fdd_open(0, path_.c_str(), FloppyType::by_extension, false) == 0 &&
-               fdd_open(1, path_.c_str(), FloppyType::by_extension, false) == 0;
+               fdd_open(1, path_.c_str(), FloppyType::by_extension, true) == 0;
     }
 
     void run() {
@@ -176,7 +177,7 @@ private:
 
     // With no trouble, a command must work on any known sector of a sound image.
     template <class Command>
-    bool succeeds_in_trouble(const FloppyDriver& driver, const Place& place, Command command) {
+    bool succeeds_in_trouble(const FloppyDriver& driver, const Place& place, Changes changes, Command command) {
         const auto trouble = choose<Trouble>(input_);
         std::optional<FileSizeLimit> limit;
         if (trouble == Trouble::disk_full) limit.emplace(fs::file_size(host_path_) + input_.word());
@@ -184,14 +185,16 @@ private:
         driver.seek(place.cylinder);
         const bool succeeded = command() == FloppyDriver::ok;
         if (trouble == Trouble::file_away) fs::rename(host_path_ + ".away", host_path_);
-        require(succeeded || trouble != Trouble::none || is_damaged_ || !known_.contains(place));
+        require(succeeded || trouble != Trouble::none || is_damaged_ || !known_.contains(place) ||
+                (changes == Changes::disk && fdd_is_protected(fdc.unit)));
         return succeeded;
     }
 
     void read(const FloppyDriver& driver) {
         const Place place = choose_place();
         Bytes data(sector_bytes(std::min(place.n, largest_size_code)));
-        const bool succeeded = succeeds_in_trouble(driver, place, [&] { return driver.read(address_of(place), data); });
+        const bool succeeded =
+            succeeds_in_trouble(driver, place, Changes::nothing, [&] { return driver.read(address_of(place), data); });
         if (succeeded && known_.contains(place)) require(std::equal(data.begin(), data.end(), known_[place].begin()));
     }
 
@@ -200,7 +203,7 @@ private:
         place.n %= largest_size_code + 1;
         Bytes data = disk_pattern(sector_bytes(place.n) - input_.byte() % 128, ++writes_);
         const bool succeeded =
-            succeeds_in_trouble(driver, place, [&] { return driver.write(address_of(place), data); });
+            succeeds_in_trouble(driver, place, Changes::disk, [&] { return driver.write(address_of(place), data); });
         if (!succeeded) return;
 
         // A uniform image ignores part of the ID, and a damaged D88 table can give two tracks the same bytes.
@@ -223,7 +226,8 @@ private:
         Place last = choose_place();
         last.r = 1 + last.r % 48;
         const uint8_t fill = input_.byte();
-        const bool succeeded = succeeds_in_trouble(driver, last, [&] { return driver.format(address_of(last), fill); });
+        const bool succeeded =
+            succeeds_in_trouble(driver, last, Changes::disk, [&] { return driver.format(address_of(last), fill); });
         if (!succeeded || is_uniform() || fdd_check_media() != 0) return;
 
         std::erase_if(known_, [&](const auto& entry) {

@@ -1,6 +1,7 @@
 #include "common/hostfile.h"
 
 #include <array>
+#include <cstring>
 
 #include "common/bytes.h"
 #include "common/hosttext.h"
@@ -55,6 +56,10 @@ int hostfile_filetime_to_local(const FILETIME& file_time, HostFileDate* date, Ho
     return 0;
 }
 
+HostFileStamp stamp_of(DWORD id, DWORD size, const FILETIME& last_write) {
+    return {id, size, uint64_t{last_write.dwHighDateTime} << 32 | last_write.dwLowDateTime};
+}
+
 void hostfile_list_fill_entry(const WIN32_FIND_DATAW& found, HostDirEntry& entry) {
     entry = {};
     entry.valid_fields = all_entry_fields;
@@ -73,6 +78,14 @@ HostFileHandle hostfile_open(const char* path) {
 
 HostFileHandle hostfile_open_read(const char* path) {
     return open_file(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+}
+
+HostFileHandle hostfile_open_sole_writer(const char* path) {
+    return open_file(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+}
+
+HostFileHandle hostfile_open_read_beside_writer(const char* path) {
+    return open_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
 }
 
 HostFileHandle hostfile_create(const char* path) {
@@ -127,6 +140,24 @@ int hostfile_get_datetime(HostFileHandle file, HostFileDate* date, HostFileTime*
     FILETIME last_write;
     return status_of(GetFileTime(native(file), nullptr, nullptr, &last_write) &&
                      hostfile_filetime_to_local(last_write, date, time) == 0);
+}
+
+int hostfile_get_stamp(HostFileHandle file, HostFileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(native(file), &information)) return -1;
+    stamp = stamp_of(information.dwOID, information.nFileSizeLow, information.ftLastWriteTime);
+    return 0;
+}
+
+int hostfile_get_path_stamp(const char* path, HostFileStamp& stamp) {
+    // A wildcard would find some other file. Neither can be part of a double-byte character.
+    WIN32_FIND_DATAW found;
+    const HANDLE search = std::strpbrk(path, "*?") ? INVALID_HANDLE_VALUE : FindFirstFileW(WidePath(path), &found);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    FindClose(search);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    stamp = stamp_of(found.dwOID, found.nFileSizeLow, found.ftLastWriteTime);
+    return 0;
 }
 
 int hostfile_flush(HostFileHandle file) { return status_of(FlushFileBuffers(native(file))); }

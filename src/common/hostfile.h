@@ -37,6 +37,15 @@ struct HostFileTime {
     bool operator==(const HostFileTime&) const = default;
 };
 
+// Which file it is, and how it stands: a write to it, or another file under its name, gives another stamp. The stamp of
+// an open file is that of its path for as long as the path names it.
+struct HostFileStamp {
+    uint32_t id;
+    uint32_t size;
+    uint64_t last_write;  // in the system's units
+    bool operator==(const HostFileStamp&) const = default;
+};
+
 struct HostDirEntry {
     uint32_t valid_fields;
     uint32_t size;
@@ -48,6 +57,11 @@ struct HostDirEntry {
 
 HostFileHandle hostfile_open(const char* path);  // for writing too, where the file allows it
 HostFileHandle hostfile_open_read(const char* path);
+
+// For a file that stays open while it is in use. The first writes, and lets others only read meanwhile; it is refused
+// while another handle writes or forbids writing. The second reads beside any that writes.
+HostFileHandle hostfile_open_sole_writer(const char* path);
+HostFileHandle hostfile_open_read_beside_writer(const char* path);
 HostFileHandle hostfile_create(const char* path);
 int hostfile_close(HostFileHandle file);
 
@@ -70,7 +84,9 @@ uint16_t hostfile_get_attributes(const char* path);
 
 // These return 0, or -1 on failure.
 int hostfile_get_datetime(HostFileHandle file, HostFileDate* date, HostFileTime* time);
-int hostfile_flush(HostFileHandle file);  // waits until the data is on the medium
+int hostfile_get_stamp(HostFileHandle file, HostFileStamp& stamp);
+int hostfile_get_path_stamp(const char* path, HostFileStamp& stamp);  // fails for a path that names no file
+int hostfile_flush(HostFileHandle file);                              // waits until the data is on the medium
 int hostfile_delete(const char* path);
 int hostfile_replace(const char* path, const char* with);  // renames `with` over `path` in one step
 int hostfile_create_folder(const char* path);

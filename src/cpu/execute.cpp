@@ -78,8 +78,8 @@ void enter_interrupt(uint8_t number) {
     cpu.remaining_clocks -= interrupt_entry_clocks;
     for (const uint16_t word : {cpu.flags, cpu.cs(), cpu.ip}) mem_write16(grow_stack(cpu), word);
     cpu.flags &= ~(flag::trap | flag::interrupt);
-    cpu.ip = load_le<uint16_t>(&guest_memory[4 * number]);
-    cpu.set_segment(CS, load_le<uint16_t>(&guest_memory[4 * number + 2]));
+    cpu.ip = load_aligned_le<uint16_t>(&guest_memory[4 * number]);
+    cpu.set_segment(CS, load_aligned_le<uint16_t>(&guest_memory[4 * number + 2]));
 }
 
 }  // namespace x86

@@ -159,10 +159,7 @@ int d88_read_header(FloppyDrive& drive, HostFileHandle file) {
     return 0;
 }
 
-int d88_reload_header(FloppyDrive& drive) {
-    const ScopedFile file(hostfile_open_read(drive.path.data()));
-    return file.is_open() ? d88_read_header(drive, file) : 1;
-}
+int d88_reload_header(FloppyDrive& drive) { return d88_read_header(drive, drive.file); }
 
 uint32_t d88_header_size(const FloppyDrive& drive) { return header_size_with(drive.d88_tracks); }
 

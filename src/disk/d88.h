@@ -26,7 +26,7 @@ struct D88SectorHeader {
 };
 static_assert(sizeof(D88SectorHeader) == 16);
 
-// Fills in the drive's layout and protection from the file at its path.
+// Fills in the drive's layout and protection from its file.
 int d88_open(FloppyDrive& drive);
 void d88_eject(FloppyDrive& drive);
 

@@ -13,10 +13,9 @@ namespace {
 enum class Changes : uint8_t { none, waiting, refused };
 
 struct D88TrackCache {
-    const FloppyDrive* drive;  // null while the cache is empty
+    FloppyDrive* drive;  // null while the cache is empty
     uint32_t index;
     uint32_t file_offset, size;
-    uint32_t file_size;  // when the track was read
     Changes changes;
     uint32_t waiting_since;  // CPU clock
     D88Track track;
@@ -40,33 +39,37 @@ void index_sectors() {
     }
 }
 
-int d88_read_track(const FloppyDrive& drive, uint32_t index) {
+int d88_read_track(FloppyDrive& drive, uint32_t index) {
     const uint32_t offset = d88_track_offset(drive, index);
     if (offset == 0 || d88_flush_track() != 0) return 1;
 
     cache.file_offset = offset;
     cache.size = std::min(d88_track_end(drive, offset) - offset, d88_max_track_bytes);
-    const ScopedFile file(hostfile_open_read(drive.path.data()));
-    if (!file.is_open() || !hostfile_read_at(file, offset, cache.bytes())) return 1;
+    if (!hostfile_read_at(drive.file, offset, cache.bytes())) return 1;
 
-    cache.file_size = hostfile_get_size(file);
     cache.drive = &drive;
     cache.index = index;
     index_sectors();
     return 0;
 }
 
-// Not open when the image has gone. A file of another size has its tracks in other places, and is left alone.
-ScopedFile open_for_write_back() {
-    ScopedFile file(hostfile_open(cache.drive->path.data()));
-    if (file.is_open() && hostfile_get_size(file) != cache.file_size) file.close();
-    return file;
-}
-
 // Writing the track's last byte as it stands shows at little cost whether the file takes writes.
 bool image_takes_writes() {
-    const ScopedFile file = open_for_write_back();
-    return file.is_open() && hostfile_write_at(file, cache.file_offset + cache.size - 1, cache.bytes().last(1));
+    const HostFileHandle file = fdd_writable_file(*cache.drive);
+    if (file == HostFileHandle::invalid) return false;
+    const bool taken = hostfile_write_at(file, cache.file_offset + cache.size - 1, cache.bytes().last(1));
+    fdd_note_write(*cache.drive);
+    return taken;
+}
+
+// Another disk lies in the file now, and its tracks may be anywhere.
+void forget_track() {
+    if (cache.changes != Changes::none) {
+        report_failure("%s has been changed or replaced: the last changes to track %u are lost",
+                       cache.drive->path.data(), cache.index);
+    }
+    cache.drive = nullptr;
+    cache.changes = Changes::none;
 }
 
 void start_waiting(Changes changes) {
@@ -76,23 +79,29 @@ void start_waiting(Changes changes) {
 
 }  // namespace
 
-D88Track* d88_load_track(const FloppyDrive& drive, uint32_t index) {
+D88Track* d88_load_track(FloppyDrive& drive, uint32_t index) {
     const bool is_held = cache.drive == &drive && cache.index == index;
     return is_held || d88_read_track(drive, index) == 0 ? &cache.track : nullptr;
 }
 
 int d88_prepare_write() {
     if (cache.changes == Changes::waiting) return 0;
-    if (d88_write_back() != 0 || !image_takes_writes()) return 1;
+    if (d88_write_back() != 0 || !cache.drive || !image_takes_writes()) return 1;
     start_waiting(Changes::waiting);
     return 0;
 }
 
 int d88_write_back() {
     if (cache.changes == Changes::none) return 0;
-
-    const ScopedFile file = open_for_write_back();
-    if (!file.is_open() || !hostfile_write_at(file, cache.file_offset, cache.bytes()) || hostfile_flush(file) != 0) {
+    if (fdd_image_file(*cache.drive) == ImageFile::changed) {
+        forget_track();
+        return 0;
+    }
+    const HostFileHandle file = fdd_writable_file(*cache.drive);
+    const bool written = file != HostFileHandle::invalid && hostfile_write_at(file, cache.file_offset, cache.bytes()) &&
+                         hostfile_flush(file) == 0;
+    if (file != HostFileHandle::invalid) fdd_note_write(*cache.drive);
+    if (!written) {
         start_waiting(Changes::refused);
         return 1;
     }

@@ -2,7 +2,8 @@
 // collected in it.
 //
 // The guest has been told that those writes succeeded, so the track is never dropped to make room: while it cannot be
-// written back, it stays, and whatever needs the cache fails.
+// written back, it stays, and whatever needs the cache fails. It is dropped only when its file has changed, because
+// then it is not part of any file, and the user is told.
 #pragma once
 
 #include <array>
@@ -30,7 +31,7 @@ struct D88Track {
 };
 
 // Null when the track is not formatted or cannot be read.
-D88Track* d88_load_track(const FloppyDrive& drive, uint32_t index);
+D88Track* d88_load_track(FloppyDrive& drive, uint32_t index);
 
 // Before each change to the loaded track. Fails when the change could not be saved.
 int d88_prepare_write();

@@ -168,12 +168,12 @@ int d88_format_commit(FloppyDrive& drive) {
     // A track cached since the format began is about to move.
     if (d88_flush_track() != 0) return fdd_fail(floppy_status::no_track);
 
-    const ScopedFile file(hostfile_open(drive.path.data()));
-    if (!file.is_open() || d88_read_header(drive, file) != 0 || format.index >= drive.d88_tracks ||
-        !write_track(drive, file, format.index, finish_track())) {
-        return fdd_fail(floppy_status::not_writable);
-    }
-    return fdd_succeed();
+    const HostFileHandle file = fdd_writable_file(drive);
+    if (file == HostFileHandle::invalid) return fdd_fail(floppy_status::not_writable);
+    const bool written = d88_read_header(drive, file) == 0 && format.index < drive.d88_tracks &&
+                         write_track(drive, file, format.index, finish_track());
+    fdd_note_write(drive);
+    return written ? fdd_succeed() : fdd_fail(floppy_status::not_writable);
 }
 
 bool d88_format_busy(const FloppyDrive& drive) { return format.drive == &drive; }

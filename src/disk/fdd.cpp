@@ -1,6 +1,9 @@
 #include "disk/fdd.h"
 
+#include <utility>
+
 #include "common/hostfile.h"
+#include "common/report.h"
 #include "common/sjis.h"
 #include "disk/d88.h"
 #include "disk/d88_cache.h"
@@ -13,17 +16,6 @@ std::array<FloppyDrive, floppy_drives> drives;
 
 FloppyDrive& selected_drive() { return drives[fdc.unit]; }
 
-using MediaOperation = int(FloppyDrive& drive);
-
-int dispatch(MediaOperation& uniform, MediaOperation& d88) {
-    FloppyDrive& drive = selected_drive();
-    switch (drive.layout) {
-        case FloppyLayout::uniform: return uniform(drive);
-        case FloppyLayout::d88: return d88(drive);
-        default: return 1;
-    }
-}
-
 FloppyType type_by_extension(const char* path) {
     for (const char* d88 : {"d88", "88d", "d98", "98d"}) {
         if (hostfile_path_has_extension(path, d88)) return FloppyType::d88;
@@ -31,15 +23,80 @@ FloppyType type_by_extension(const char* path) {
     return hostfile_path_has_extension(path, "fdi") ? FloppyType::fdi : FloppyType::headerless;
 }
 
+// The file is read beside any that writes it, so that a drive can take the file that it holds already.
 int open_image(FloppyDrive& image, FloppyType type) {
     const uint16_t attributes = hostfile_get_attributes(image.path.data());
     if (attributes & (file_attribute::folder | file_attribute::volume)) return 1;
     image.is_protected = image.requested_read_only || (attributes & file_attribute::read_only);
+    image.file = ScopedFile(hostfile_open_read_beside_writer(image.path.data()));
+    if (!image.file.is_open() || hostfile_get_stamp(image.file, image.stamp) != 0) return 1;
 
     switch (type) {
         case FloppyType::d88: return d88_open(image);
         case FloppyType::fdi: return fdi_open(image) == 0 ? 0 : fdi_open_raw(image);
         case FloppyType::headerless: return fdi_open_raw(image);
+        default: return 1;
+    }
+}
+
+enum class Use : uint8_t { untold, told };
+
+// Only one handle at a time may write an image. A file that has changed since it was read is left to the next access,
+// which takes it anew.
+void take_for_writing(FloppyDrive& image, Use use) {
+    if (image.is_protected) return;
+    ScopedFile writer(hostfile_open_sole_writer(image.path.data()));
+    HostFileStamp stamp;
+    if (writer.is_open() && hostfile_get_stamp(writer, stamp) == 0 && stamp == image.stamp) {
+        image.file = std::move(writer);
+        return;
+    }
+    image.is_protected = true;
+    if (!writer.is_open() && use == Use::told) {
+        report_failure("%s is in use elsewhere: the disk is write-protected here", image.path.data());
+    }
+}
+
+int insert(uint32_t drive, const char* path, FloppyType type, bool read_only, Use use) {
+    if (drive >= floppy_drives) return 1;
+
+    FloppyDrive image{};
+    image.requested_type = type;
+    image.requested_read_only = read_only;
+    if (!sjis_copy(image.path, path)) image.path = {};
+    if (type == FloppyType::by_extension) type = type_by_extension(path);
+
+    // What waits for the file of the drive's present disk, which may be this one, is written before it is read.
+    d88_write_back();
+    const int result = open_image(image, type);
+    if (result == 0 || type == FloppyType::d88) fdd_eject(drive);
+    if (result == 0) {
+        take_for_writing(image, use);
+        drives[drive] = std::move(image);
+    }
+    return result;
+}
+
+// Someone else has written the file, or put another in its place, and what the drive read of it is of no use now.
+// A drive that could not write before has been told why.
+void reinsert(uint32_t drive) {
+    const FloppyDrive& image = drives[drive];
+    const HostPath path = image.path;
+    const FloppyType type = image.requested_type;
+    const bool read_only = image.requested_read_only;
+    const Use use = image.is_protected ? Use::untold : Use::told;
+    fdd_eject(drive);
+    insert(drive, path.data(), type, read_only, use);
+}
+
+using MediaOperation = int(FloppyDrive& drive);
+
+int dispatch(MediaOperation& uniform, MediaOperation& d88) {
+    FloppyDrive& drive = selected_drive();
+    if (drive.layout != FloppyLayout::empty && fdd_image_file(drive) == ImageFile::changed) reinsert(fdc.unit);
+    switch (drive.layout) {
+        case FloppyLayout::uniform: return uniform(drive);
+        case FloppyLayout::d88: return d88(drive);
         default: return 1;
     }
 }
@@ -71,18 +128,7 @@ void fdd_reset() {
 int fdd_flush() { return d88_write_back(); }
 
 int fdd_open(uint32_t drive, const char* path, FloppyType type, bool read_only) {
-    if (drive >= floppy_drives) return 1;
-
-    FloppyDrive image{};
-    image.requested_type = type;
-    image.requested_read_only = read_only;
-    if (!sjis_copy(image.path, path)) image.path = {};
-    if (type == FloppyType::by_extension) type = type_by_extension(path);
-
-    const int result = open_image(image, type);
-    if (result == 0 || type == FloppyType::d88) fdd_eject(drive);
-    if (result == 0) drives[drive] = image;
-    return result;
+    return insert(drive, path, type, read_only, Use::told);
 }
 
 int fdd_eject(uint32_t drive) {
@@ -94,6 +140,20 @@ int fdd_eject(uint32_t drive) {
     }
     return 0;
 }
+
+ImageFile fdd_image_file(const FloppyDrive& drive) {
+    HostFileStamp now;
+    if (hostfile_get_path_stamp(drive.path.data(), now) != 0) return ImageFile::away;
+    return now == drive.stamp ? ImageFile::same : ImageFile::changed;
+}
+
+HostFileHandle fdd_writable_file(const FloppyDrive& drive) {
+    const bool is_writable = !drive.is_protected && fdd_image_file(drive) == ImageFile::same &&
+                             !(hostfile_get_attributes(drive.path.data()) & file_attribute::read_only);
+    return is_writable ? drive.file : HostFileHandle::invalid;
+}
+
+void fdd_note_write(FloppyDrive& drive) { hostfile_get_stamp(drive.file, drive.stamp); }
 
 const FloppyDrive* fdd_get_drive(uint32_t drive) { return drive < floppy_drives ? &drives[drive] : nullptr; }
 

@@ -1,4 +1,9 @@
-// The four floppy drives. Each names an image file, which is opened anew for every access, and keeps its layout.
+// The four floppy drives. Each names an image file, which it keeps open, and keeps its layout.
+//
+// The open file keeps others from writing the image; a drive that finds it in use elsewhere takes it write-protected.
+// Before each access the drive makes sure that its path still names that file, unchanged since it was read or since
+// this program last wrote it. A file that has changed is taken as a disk newly inserted, and nothing of the old one is
+// written into it.
 //
 // The operations that the controller shares with the BIOS are declared in machine/peripherals.h.
 #pragma once
@@ -7,6 +12,7 @@
 #include <cstdint>
 
 #include "common/host_path.h"
+#include "common/hostfile.h"
 #include "disk/disk_status.h"
 #include "machine/devices/fdc.h"
 #include "machine/peripherals.h"
@@ -60,7 +66,21 @@ struct FloppyDrive {
     FloppyGeometry geometry;  // with FloppyLayout::uniform
     D88Header d88;            // with FloppyLayout::d88
     uint32_t d88_tracks;      // the entries of its table that the file really has
+
+    ScopedFile file;      // writable unless the drive is protected
+    HostFileStamp stamp;  // as the file was read, or last written here
 };
+
+// What the drive's path names now.
+enum class ImageFile : uint8_t { same, away, changed };
+ImageFile fdd_image_file(const FloppyDrive& drive);
+
+// The drive's file while it may be written: it is the same, and takes writes. Else invalid.
+HostFileHandle fdd_writable_file(const FloppyDrive& drive);
+
+// After every write to the file, whether it succeeded or not, so that this program's own change is not taken for
+// another's.
+void fdd_note_write(FloppyDrive& drive);
 
 // The disk BIOS's status of the last read, write, READ ID or format. A D88 sector can bring any status of its own.
 using FloppyMediaStatus = uint8_t;

@@ -71,17 +71,14 @@ uint32_t sector_position(const FloppyGeometry& geometry) {
 }  // namespace
 
 int fdi_open(FloppyDrive& drive) {
-    const ScopedFile file(hostfile_open_read(drive.path.data()));
     FdiHeader header;
-    if (!file.is_open() || !hostfile_read_at(file, 0, bytes_of(header))) return 1;
+    if (!hostfile_read_at(drive.file, 0, bytes_of(header))) return 1;
     const std::optional<FloppyGeometry> geometry = geometry_of(header);
-    return geometry && mount_if_size_matches(drive, *geometry, image_file_size(file)) ? 0 : 1;
+    return geometry && mount_if_size_matches(drive, *geometry, image_file_size(drive.file)) ? 0 : 1;
 }
 
 int fdi_open_raw(FloppyDrive& drive) {
-    const ScopedFile file(hostfile_open_read(drive.path.data()));
-    if (!file.is_open()) return 1;
-    const std::optional<uint32_t> file_size = image_file_size(file);
+    const std::optional<uint32_t> file_size = image_file_size(drive.file);
     for (const FloppyGeometry& geometry : HeadlessSizeTable) {
         if (mount_if_size_matches(drive, geometry, file_size)) return 0;
     }
@@ -117,8 +114,7 @@ int fdi_read_sector(FloppyDrive& drive) {
     if (fdi_check_id(drive) != 0) return 1;
     if (fdc.id.n != drive.geometry.size_code) return fdd_fail(floppy_status::no_sector);
 
-    const ScopedFile file(hostfile_open_read(drive.path.data()));
-    if (!file.is_open() || !hostfile_read_at(file, sector_position(drive.geometry), fdc.sector())) {
+    if (!hostfile_read_at(drive.file, sector_position(drive.geometry), fdc.sector())) {
         return fdd_fail(floppy_status::no_track);
     }
     fdc.data_left = sector_bytes(fdc.id.n);
@@ -130,12 +126,11 @@ int fdi_write_sector(FloppyDrive& drive) {
     if (drive.is_protected) return fdd_fail(floppy_status::not_writable);
     if (fdc.id.n != drive.geometry.size_code) return fdd_fail(floppy_status::no_sector);
 
-    // A file of another size is no longer the image that was inserted.
-    const ScopedFile file(hostfile_open(drive.path.data()));
-    if (!file.is_open() || image_file_size(file) != file_size_of(drive.geometry) ||
-        !hostfile_write_at(file, sector_position(drive.geometry), fdc.sector())) {
-        return fdd_fail(floppy_status::no_sector);
-    }
+    const HostFileHandle file = fdd_writable_file(drive);
+    if (file == HostFileHandle::invalid) return fdd_fail(floppy_status::no_sector);
+    const bool written = hostfile_write_at(file, sector_position(drive.geometry), fdc.sector());
+    fdd_note_write(drive);
+    if (!written) return fdd_fail(floppy_status::no_sector);
     fdc.data_left = sector_bytes(fdc.id.n);
     return fdd_succeed();
 }

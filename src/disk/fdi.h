@@ -7,7 +7,7 @@
 
 namespace ovx {
 
-// Both fill in the drive's layout and geometry from the file at its path.
+// Both fill in the drive's layout and geometry from its file.
 int fdi_open(FloppyDrive& drive);
 int fdi_open_raw(FloppyDrive& drive);
 void fdi_eject(FloppyDrive& drive);

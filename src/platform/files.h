@@ -16,6 +16,7 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;
 inline constexpr DWORD FILE_SHARE_READ = 1;
+inline constexpr DWORD FILE_SHARE_WRITE = 2;
 inline constexpr DWORD CREATE_ALWAYS = 2;
 inline constexpr DWORD OPEN_EXISTING = 3;
 
@@ -33,13 +34,23 @@ struct FILETIME {
     DWORD dwLowDateTime, dwHighDateTime;
 };
 
+// `dwOID` tells a file from every other that exists, whatever their names.
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
     FILETIME ftLastWriteTime;
     DWORD nFileSizeLow;
+    DWORD dwOID;
     WCHAR cFileName[MAX_PATH];
 };
 
+struct BY_HANDLE_FILE_INFORMATION {
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeLow;
+    DWORD dwOID;
+};
+
+// A file that is open can be opened again only where every handle to it shares what the new one does with it, and the
+// new one shares what each of them does.
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void* security, DWORD disposition, DWORD attributes,
                    HANDLE template_file);
 BOOL CloseHandle(HANDLE file);
@@ -50,6 +61,7 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 DWORD GetFileSize(HANDLE file, DWORD* size_high);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* last_access, FILETIME* last_write);
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
 
 DWORD GetFileAttributesW(const WCHAR* path);
 BOOL DeleteFileW(const WCHAR* path);
@@ -57,7 +69,8 @@ BOOL MoveFileW(const WCHAR* path, const WCHAR* new_path);                 // whe
 BOOL DeleteAndRenameFile(const WCHAR* destination, const WCHAR* source);  // where there is one
 BOOL CreateDirectoryW(const WCHAR* path, void* security);
 
-// The pattern is a folder and "*.*", which matches every name. There is no "." or "..".
+// The pattern is a folder and "*.*", which matches every name, or the path of one file or folder. There is no "." or
+// "..".
 HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* found);
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found);
 BOOL FindClose(HANDLE search);

@@ -1,6 +1,7 @@
 // Chooses the output routine for what is shown, and runs it over the frame, in bands where the palette changed.
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "common/bytes.h"
 #include "machine/devices/gdc_palette.h"
@@ -29,14 +30,17 @@ LineMode line_mode() {
     return settings.skipline ? LineMode::lines200_dimmed : LineMode::lines200;
 }
 
-// The marks of hidden layers stay for when they are shown.
-void take_marks(DirtyLineMap& taken, ShownLayers shown) {
-    const uint8_t wanted = line_mark::forced | (shown.text ? line_mark::text : 0) |
-                           (shown.graphics ? line_mark::graphics(display.display_bank) : 0);
-    for (size_t y = 0; y < taken.size(); ++y) {
-        taken[y] = dirty_lines[y] & wanted;
-        dirty_lines[y] &= ~wanted;
-    }
+// The blocks of hidden layers stay for when they are shown.
+void take_blocks(ScreenDrawContext& context, ShownLayers shown) {
+    const auto take = [&context](uint32_t mark) {
+        for (int y = 0; y < layer_height; ++y) context.blocks[y] |= std::exchange(dirty_blocks[mark][y], 0);
+    };
+    take(line_mark::forced);
+    if (shown.text) take(line_mark::text);
+    if (shown.graphics) take(line_mark::graphics(display.display_bank));
+
+    const BlockSet visible = blocks_before(context.width);
+    for (BlockSet& blocks : context.blocks) blocks &= visible;
 }
 
 // Monochrome graphics take no colours from the palette.
@@ -66,7 +70,7 @@ uint8_t screen_draw_raster_split(OutputRoutine routine, ScreenDrawContext& conte
 
     // Every line drawn in colours that no longer hold is drawn again in the next frame.
     if (palette_log.has_untimed_change || !events.empty()) return redraw::all_lines;
-    for (int y = 0; y < band_top; ++y) dirty_lines[y] |= line_mark::forced;
+    for (int y = 0; y < band_top; ++y) mark_blocks(line_mark::forced, y, whole_line);
     return band_top ? redraw::marked_lines : 0;
 }
 
@@ -84,13 +88,14 @@ uint8_t screen_draw(bool force) {
                                  .y_step = lock->y_step,
                                  .width = std::clamp(lock->width, 0, layer_width),
                                  .line = 0,
-                                 .marks = {}};
-    take_marks(context.marks, shown);
+                                 .blocks = {}};
+    take_blocks(context, shown);
 
     // The display may be higher than the picture, and keep its keyboard in the rest.
     const LineMode mode = line_mode();
     const int lines = std::min(lock->height, screen_geometry.height) / (mode == LineMode::doubled ? 2 : 1);
-    const OutputRoutine routine = screen_output_table()[static_cast<size_t>(mode)][shown.text + 2 * shown.graphics];
+    const OutputRoutine routine =
+        screen_output_table(*lock)[static_cast<size_t>(mode)][shown.text + 2 * shown.graphics];
 
     uint8_t next_request = 0;
     if (has_palette_bands()) {

@@ -21,7 +21,7 @@ void screen_build_expand_tables() {
         text_expand[bits] = {expand(bits, 0, 1)};
         text_expand_wide[bits] = {expand(bits, 0, 2), expand(bits, group_width, 2)};
         for (uint32_t plane = 0; plane < 4; ++plane) {
-            plane_expand[plane][bits] = text_expand[bits][0] & all_pixels(1 << plane);
+            plane_expand[plane_expand_index(plane, bits)] = text_expand[bits][0] & all_pixels(1 << plane);
         }
     }
 }

@@ -2,20 +2,20 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "screen/layers.h"
 
 namespace ovx {
 
-// Eight layer bytes, the leftmost in the low byte.
-using PixelGroup = uint64_t;
-inline constexpr int group_width = sizeof(PixelGroup);
-
-constexpr PixelGroup all_pixels(uint8_t value) { return value * PixelGroup{0x0101'0101'0101'0101}; }
-
-// A set bit gives one pixel of FFh, two pixels of FFh, or one pixel of its plane's bit in the colour.
+// A set bit gives one pixel of FFh, two pixels of FFh, or one pixel of its plane's bit in the colour. The four planes'
+// tables follow each other, so that one address reaches them all.
 using TextExpand = std::array<std::array<PixelGroup, 1>, 256>;
 using TextExpandWide = std::array<std::array<PixelGroup, 2>, 256>;
-using PlaneExpand = std::array<std::array<PixelGroup, 256>, 4>;
+using PlaneExpand = std::array<PixelGroup, 4 * 256>;
+
+constexpr size_t plane_expand_index(uint32_t plane, uint8_t bits) { return 256 * size_t{plane} + bits; }
 
 inline TextExpand text_expand;
 inline TextExpandWide text_expand_wide;

@@ -1,8 +1,10 @@
 // Builds the graphics layers: four planes of bits become one byte for each pixel.
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 
-#include "common/bytes.h"
 #include "machine/devices/gdc.h"
 #include "machine/settings.h"
 #include "screen/expand.h"
@@ -13,12 +15,9 @@
 namespace ovx {
 namespace {
 
-// A line is checked for marks, and converted, in spans of this many bytes of each plane.
-constexpr uint32_t span_bytes = sizeof(uint64_t);
-constexpr uint32_t span_width = span_bytes * group_width;
-constexpr uint32_t line_spans = layer_width / span_width;
-
-constexpr bool wraps(uint32_t span_offset) { return span_offset > address::plane_size - span_bytes; }
+// A line is checked for marks, and converted, in blocks: so many bytes of each plane.
+constexpr uint32_t block_bytes = block_width / 8;
+constexpr uint32_t line_bytes = layer_width / 8;
 
 // What the length of a display area counts.
 enum class AreaUnit : uint8_t { screen_lines, vram_lines };
@@ -55,68 +54,105 @@ private:
     int lines_left_ = 0, repeats_left_ = 0;
 };
 
-// The rare span that wraps around the end of the planes always counts as marked.
-bool is_span_marked(uint32_t bank, uint32_t offset) {
-    return wraps(offset) || (load_le<uint64_t>(&vram_dirty.graphics[offset]) & all_pixels(layer_flag::written(bank)));
-}
+// The marks from an offset that is a multiple of the size of `Word`, a word at a time. The marks start on a 64-byte
+// boundary, so each such word lies on its own boundary and is read and written whole.
+static_assert(offsetof(VramDirtyMap, graphics) == 0);
+template <class Word>
+class MarkWords {
+public:
+    explicit MarkWords(uint32_t offset) : first_(std::assume_aligned<sizeof(Word)>(&vram_dirty.graphics[offset])) {}
 
-uint32_t span_offset(uint32_t line_offset, uint32_t span) {
-    return (line_offset + span * span_bytes) % address::plane_size;
-}
-
-bool is_line_marked(uint32_t bank, uint32_t line_offset) {
-    for (uint32_t span = 0; span < line_spans; ++span) {
-        if (is_span_marked(bank, span_offset(line_offset, span))) return true;
+    Word operator[](size_t index) const {
+        Word word;
+        std::memcpy(&word, first_ + index * sizeof word, sizeof word);
+        return word;
     }
-    return false;
-}
 
-// The pixels of a byte of the blue plane and of its fellows in the other three.
-inline PixelGroup colours_at(const uint8_t* blue) {
-    const auto bits = [blue](uint32_t plane) { return plane_expand[plane][blue[vram_plane_distance(plane)]]; };
-    return bits(0) | bits(1) | bits(2) | bits(3);
-}
+    void set(size_t index, Word word) const { std::memcpy(first_ + index * sizeof word, &word, sizeof word); }
 
-inline void convert_span(uint8_t* pixels, uint32_t bank, uint32_t offset) {
-    const uint8_t* blue = vram_plane(bank, 0);
-    if (wraps(offset)) {
-        for (size_t i = 0; i < span_bytes; ++i) {
-            store_le<PixelGroup>(pixels + i * group_width, colours_at(blue + (offset + i) % address::plane_size));
+private:
+    uint8_t* first_;
+};
+
+// Turns lines of a bank's four planes, in which a byte of each makes a group of pixels, into lines of its layer.
+class BankConverter {
+public:
+    explicit BankConverter(uint32_t bank) : bank_(all_bytes(layer_flag::written(bank))) {
+        for (uint32_t plane = 0; plane < planes_.size(); ++plane) planes_[plane] = vram_plane(bank, plane);
+    }
+
+    // Returns the blocks that were converted: all of them, or those written to. Out of line, a line's conversion has
+    // the registers to itself.
+    [[gnu::noinline]] BlockSet convert_line(LayerLine& pixels, uint32_t line_offset, bool whole) const {
+        if (whole) {
+            convert(pixels.groups.data(), line_offset, line_blocks);
+            return whole_line;
         }
-        return;
+        const BlockSet blocks = marked_blocks(line_offset);
+        for_each_run(blocks, [&](int first, int end) {
+            convert(&pixels.groups[first * block_groups], (line_offset + first * block_bytes) % address::plane_size,
+                    end - first);
+        });
+        return blocks;
     }
-#pragma GCC unroll 8
-    for (size_t i = 0; i < span_bytes; ++i) {
-        store_le<PixelGroup>(pixels + i * group_width, colours_at(blue + offset + i));
-    }
-}
 
-// Returns whether any of the line was converted.
-bool convert_line(LayerLine& pixels, uint32_t bank, uint32_t line_offset, bool whole) {
-    bool converted = false;
-    for (uint32_t span = 0; span < line_spans; ++span) {
-        const uint32_t offset = span_offset(line_offset, span);
-        if (!whole && !is_span_marked(bank, offset)) continue;
-        convert_span(&pixels[span * span_width], bank, offset);
-        converted = true;
+    bool is_line_marked(uint32_t line_offset) const { return marked_blocks(line_offset) != 0; }
+
+private:
+    static constexpr uint32_t all_bytes(uint8_t value) { return value * 0x0101'0101U; }
+
+    // A line that starts on a word boundary, as every line does unless its area starts at an odd word, has the marks
+    // of each block in one aligned word.
+    BlockSet marked_blocks(uint32_t line_offset) const {
+        BlockSet marked = 0;
+        if (line_offset % block_bytes || line_offset > address::plane_size - line_bytes) {
+            for (uint32_t x = 0; x < line_bytes; ++x) {
+                if (vram_dirty.graphics[(line_offset + x) % address::plane_size] & bank_) marked |= block_of(8 * x);
+            }
+            return marked;
+        }
+        const MarkWords<uint32_t> blocks(line_offset);
+#pragma GCC unroll 20
+        for (int block = 0; block < line_blocks; ++block) {
+            if (blocks[block] & bank_) marked |= BlockSet{1} << block;
+        }
+        return marked;
     }
-    return converted;
-}
+
+    PixelGroup colours_at(uint32_t offset) const {
+        const auto bits = [&](uint32_t plane) {
+            return plane_expand[plane_expand_index(plane, planes_[plane][offset])];
+        };
+        return bits(0) | bits(1) | bits(2) | bits(3);
+    }
+
+    // The blocks may run past the end of the planes, and on from their start.
+    void convert(PixelGroup* groups, uint32_t offset, int blocks) const {
+        const uint32_t count = blocks * block_bytes;
+        if (offset > address::plane_size - count) {
+            for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at((offset + i) % address::plane_size);
+            return;
+        }
+#pragma GCC unroll 4
+        for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at(offset + i);
+    }
+
+    uint32_t bank_;  // its mark in each byte
+    std::array<const uint8_t*, 4> planes_;
+};
 
 void clear_marks(uint32_t bank) {
     const uint64_t other_bank = ~all_pixels(layer_flag::written(bank));
-    uint8_t* marks = vram_dirty.graphics.data();
+    const MarkWords<uint64_t> words(0);
 #pragma GCC unroll 8
-    for (size_t i = 0; i < address::plane_size; i += sizeof other_bank) {
-        store_le<uint64_t>(marks + i, load_le<uint64_t>(marks + i) & other_bank);
-    }
+    for (size_t i = 0; i < address::plane_size / sizeof other_bank; ++i) words.set(i, words[i] & other_bank);
 }
 
 // The text colour over each group of pixels.
 using RowColours = std::array<uint8_t, row_cells>;
 
 void colour_lit_pixels(LayerLine& pixels, const RowColours& colours) {
-    uint8_t* pixel = pixels.data();
+    uint8_t* pixel = pixels.pixels();
     for (const uint8_t colour : colours) {
 #pragma GCC unroll 8
         for (int i = 0; i < group_width; ++i, ++pixel) *pixel = mono_flags[*pixel] & colour;
@@ -135,6 +171,7 @@ void build_monochrome(uint32_t bank, bool rebuild_all, uint32_t cell_step) {
         screen_mark_lines(line_mark::graphics(bank));
     }
 
+    const BankConverter converter(bank);
     GraphicsScan<AreaUnit::vram_lines> scan;
     for (int y = graphics.top; y < text.top; ++y) scan.next_line();
 
@@ -148,10 +185,10 @@ void build_monochrome(uint32_t bank, bool rebuild_all, uint32_t cell_step) {
     };
     scan_text(std::min(text.bottom, graphics.bottom), fetch_row, [&](int y, int) {
         if (y < graphics.top) return;
-        if (row_changed || is_line_marked(bank, scan.offset())) {
-            convert_line(layer[y], bank, scan.offset(), true);
+        if (row_changed || converter.is_line_marked(scan.offset())) {
+            converter.convert_line(layer[y], scan.offset(), true);
             colour_lit_pixels(layer[y], colours);
-            dirty_lines[y] |= line_mark::graphics(bank);
+            mark_blocks(line_mark::graphics(bank), y, whole_line);
         }
         scan.next_line();
     });
@@ -164,12 +201,12 @@ void screen_build_graphics(uint32_t bank, bool rebuild_all) {
     // On a 15 kHz monitor every line is shown, whatever the mode.
     const bool skips_odd_lines = (gdc.mode1 & mode1::lines200) && !(gdc.monitor_flags & monitor_flag::khz15);
 
+    const BankConverter converter(bank);
     GraphicsScan<AreaUnit::screen_lines> scan;
     for (int y = screen_geometry.graphics.top; y < screen_geometry.graphics.bottom; ++y, scan.next_line()) {
         if (skips_odd_lines && y % 2) continue;
-        if (convert_line(graphics_layers[bank][y], bank, scan.offset(), rebuild_all)) {
-            dirty_lines[y] |= line_mark::graphics(bank);
-        }
+        const BlockSet converted = converter.convert_line(graphics_layers[bank][y], scan.offset(), rebuild_all);
+        mark_blocks(line_mark::graphics(bank), y, converted);
     }
     clear_marks(bank);
 }

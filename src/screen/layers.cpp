@@ -26,18 +26,17 @@ void clear_around(Layer& layer, LineRange lines) {
 
 void clear_all_layers() {
     clear_lines(text_layer, {0, layer_height});
+    text_ink = {};
     for (Layer& layer : graphics_layers) clear_lines(layer, {0, layer_height});
 }
 
 }  // namespace
 
 void clear_lines(Layer& layer, LineRange lines) {
-    for (int y = lines.top; y < lines.bottom; ++y) layer[y].fill(0);
+    for (int y = lines.top; y < lines.bottom; ++y) layer[y] = {};
 }
 
-void screen_mark_lines(uint8_t marks) {
-    for (uint8_t& line : dirty_lines) line |= marks;
-}
+void screen_mark_lines(uint32_t mark) { dirty_blocks[mark].fill(whole_line); }
 
 void screen_mark_all_dirty() { screen_mark_lines(line_mark::forced); }
 
@@ -47,7 +46,7 @@ void screen_init_geometry() {
                        .width = layer_width,
                        .height = standard_height};
     clear_all_layers();
-    dirty_lines = {};
+    dirty_blocks = {};
     vram_dirty = {};
     screen_redraw_request = 0;
 

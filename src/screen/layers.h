@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace ovx {
@@ -10,21 +12,66 @@ namespace ovx {
 inline constexpr int layer_width = 640;
 inline constexpr int layer_height = 480;
 
-using LayerLine = std::array<uint8_t, layer_width>;
+// Eight layer bytes, the leftmost in the low byte.
+using PixelGroup = uint64_t;
+inline constexpr int group_width = sizeof(PixelGroup);
+inline constexpr int line_groups = layer_width / group_width;
+
+constexpr PixelGroup all_pixels(uint8_t value) { return value * PixelGroup{0x0101'0101'0101'0101}; }
+
+// The builders and the output handle a line in whole groups, so a line is held as groups, and its bytes are seen
+// through them.
+struct LayerLine {
+    std::array<PixelGroup, line_groups> groups;
+
+    uint8_t* pixels() { return reinterpret_cast<uint8_t*>(groups.data()); }
+    const uint8_t* pixels() const { return reinterpret_cast<const uint8_t*>(groups.data()); }
+    uint8_t& operator[](size_t x) { return pixels()[x]; }
+    uint8_t operator[](size_t x) const { return pixels()[x]; }
+};
 using Layer = std::array<LayerLine, layer_height>;
 
 alignas(64) inline Layer text_layer;
 alignas(64) inline std::array<Layer, 2> graphics_layers;
 
-// Why a line must be drawn.
+// A line changes, and is drawn, in blocks of pixels. Bit i of a set stands for the block that starts at pixel 32 i.
+using BlockSet = uint32_t;
+inline constexpr int block_width = 32;
+inline constexpr int block_groups = block_width / group_width;
+inline constexpr int line_blocks = layer_width / block_width;
+inline constexpr BlockSet whole_line = (BlockSet{1} << line_blocks) - 1;
+
+constexpr BlockSet block_of(int x) { return BlockSet{1} << x / block_width; }
+
+// The blocks that hold the pixels before `x`.
+constexpr BlockSet blocks_before(int x) {
+    return x >= layer_width ? whole_line : (BlockSet{1} << (x + block_width - 1) / block_width) - 1;
+}
+
+// Calls `run(first block, end block)` for each run of blocks in the set, from the left.
+void for_each_run(BlockSet blocks, auto run) {
+    while (blocks) {
+        const int first = std::countr_zero(blocks), end = first + std::countr_one(blocks >> first);
+        run(first, end);
+        blocks &= ~((BlockSet{1} << end) - 1);
+    }
+}
+
+// Why the blocks of a line must be drawn: a layer's builder changed them, or they are wanted whatever is shown.
 namespace line_mark {
-constexpr uint8_t graphics(uint32_t bank) { return static_cast<uint8_t>(1 << bank); }
-inline constexpr uint8_t text = 0x04;
-inline constexpr uint8_t forced = 0x80;
+constexpr uint32_t graphics(uint32_t bank) { return bank; }
+inline constexpr uint32_t text = 2;
+inline constexpr uint32_t forced = 3;
 }  // namespace line_mark
 
-using DirtyLineMap = std::array<uint8_t, layer_height>;
-alignas(16) inline DirtyLineMap dirty_lines;
+// By `line_mark`. The blocks of a hidden layer stay for when it is shown.
+using DirtyLineMap = std::array<std::array<BlockSet, layer_height>, 4>;
+alignas(16) inline DirtyLineMap dirty_blocks;
+
+inline void mark_blocks(uint32_t mark, int y, BlockSet blocks) { dirty_blocks[mark][y] |= blocks; }
+
+// The blocks of each text line that may have text pixels: in the others the line is blank.
+alignas(16) inline std::array<BlockSet, layer_height> text_ink;
 
 // The lines of a layer that its controller scans; the others are blank.
 struct LineRange {
@@ -40,7 +87,8 @@ struct ScreenGeometry {
 
 inline ScreenGeometry screen_geometry;
 
-void screen_mark_lines(uint8_t marks);
+// Every block of every line.
+void screen_mark_lines(uint32_t mark);
 void screen_mark_all_dirty();
 
 void clear_lines(Layer& layer, LineRange lines);
@@ -49,7 +97,7 @@ void clear_lines(Layer& layer, LineRange lines);
 bool screen_update_heights();
 bool screen_update_text_width();
 
-// The builders. Each redoes what `vram_dirty` marks, or everything, and marks the lines it has touched.
+// The builders. Each redoes what `vram_dirty` marks, or everything, and marks the blocks it has changed.
 void screen_draw_text(bool rebuild_all);
 void screen_draw_text_wide(bool rebuild_all);
 void screen_build_graphics(uint32_t bank, bool rebuild_all);

@@ -15,8 +15,9 @@ inline constexpr uint32_t layers = 26;   // + (graphics byte | text byte)
 inline constexpr uint32_t black_text = layers + 16;
 }  // namespace palette_index
 
-// RGB565.
-using HostPalette = std::array<uint16_t, 192>;
+// RGB565, each in a word of its own, as the output looks colours up by their index.
+using PaletteColour = uint32_t;
+using HostPalette = std::array<PaletteColour, 192>;
 inline HostPalette host_palette;
 
 // For each graphics colour, FFh when it is lit in monochrome mode, else 0.

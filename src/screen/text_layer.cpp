@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/bytes.h"
 #include "machine/font_memory.h"
 #include "screen/expand.h"
 #include "screen/layers.h"
@@ -67,6 +68,13 @@ private:
     bool right_half_follows_ = false;
 };
 
+// The pixels of each text colour.
+constexpr std::array<PixelGroup, 8> inks = [] {
+    std::array<PixelGroup, 8> groups{};
+    for (uint32_t colour = 0; colour < groups.size(); ++colour) groups[colour] = all_pixels(16 * (colour + 1));
+    return groups;
+}();
+
 struct Cell {
     // The glyph as it is shown, and after it a line for wherever the row has no glyph.
     std::array<uint8_t, glyph_lines + 1> lines;
@@ -74,26 +82,32 @@ struct Cell {
     bool joins_previous;
     PixelGroup ink;
 
-    void load(const Glyph& glyph, uint8_t attribute_byte) {
+    // Returns whether the cell has no pixels of its own on any line, though the cursor may give it some.
+    bool load(const Glyph& glyph, uint8_t attribute_byte, bool blinking_visible) {
         attribute = attribute_byte;
         joins_previous = glyph.joins_previous;
-        ink = all_pixels(16 * (text_attribute::colour(attribute) + 1));
+        ink = inks[text_attribute::colour(attribute)];
 
         const bool blinks = attribute & text_attribute::blink;
-        if (blinks) text_blink.has_blinking_cells = 1;
-        const bool shown = (attribute & text_attribute::visible) && (!blinks || text_blink.blinking_visible);
+        const bool shown = (attribute & text_attribute::visible) && (!blinks || blinking_visible);
 
         // A glyph that starts at its block graphic may run a little past the end of the font, into unused memory.
-        std::array<uint8_t, glyph_lines> bits;
-        std::memcpy(bits.data(), &guest_memory[address::font + (shown ? glyph.offset : font_offset::blank)],
-                    bits.size());
+        std::array<uint64_t, 2> words;
+        std::memcpy(words.data(), &guest_memory[address::font + (shown ? glyph.offset : font_offset::blank)],
+                    sizeof words);
         const uint8_t paper = attribute & text_attribute::reverse ? 0xFF : 0;
+        const uint8_t lines_drawn = attribute & (text_attribute::underline | text_attribute::line_or_blocks);
+
+        const auto bits = bytes_of(words);
         if (glyph.stretched) {
-            for (int i = 0; i < glyph_lines; ++i) lines[i] = bits[i / 2] ^ paper;
+#pragma GCC unroll 8
+            for (int i = 0; i < glyph_lines; i += 2) lines[i] = lines[i + 1] = bits[i / 2] ^ paper;
         } else {
+#pragma GCC unroll 16
             for (int i = 0; i < glyph_lines; ++i) lines[i] = bits[i] ^ paper;
         }
         lines.back() = paper;
+        return !(words[0] | words[1] | paper | lines_drawn);
     }
 };
 
@@ -103,20 +117,32 @@ class TextRow {
 public:
     void fetch(uint32_t first_cell) {
         const uint32_t cursor_cell = text_blink.cursor_visible ? uint32_t{gdc.master.cursor} : text_cells;
+        const bool blinking_visible = text_blink.blinking_visible;
         GlyphReader reader;
-        cursor_column_ = columns;
-        attributes_ = 0;
+        int cursor_column = columns;
+        uint8_t attributes = 0;
+        BlockSet inked = 0;
         for (int column = 0; column < columns; ++column) {
             const uint32_t cell = (first_cell + column * groups) % text_cells;
             const uint8_t attribute = cell_attribute(cell);
-            cells_[column].load(reader.next(cell_code(cell), attribute), attribute);
-            attributes_ |= attribute;
-            if (cell == cursor_cell) cursor_column_ = column;
+            const bool is_blank =
+                cells_[column].load(reader.next(cell_code(cell), attribute), attribute, blinking_visible);
+            attributes |= attribute;
+            if (cell == cursor_cell) cursor_column = column;
+            if (!is_blank) inked |= cell_blocks[column];
         }
+        if (cursor_column < columns) inked |= cell_blocks[cursor_column] | cell_blocks[cursor_column + 1];
+        if (attributes & text_attribute::blink) text_blink.has_blinking_cells = 1;
+        cursor_column_ = cursor_column;
+        attributes_ = attributes;
+        inked_ = inked;
     }
 
+    // Outside these blocks every line of the row is blank.
+    BlockSet inked_blocks() const { return inked_; }
+
     void draw(LayerLine& pixels, int line) const {
-        draw_glyphs(pixels.data(), line >= 0 && line < std::min<int>(crtc.cl, glyph_lines) ? line : glyph_lines);
+        draw_glyphs(pixels, line >= 0 && line < std::min<int>(crtc.cl, glyph_lines) ? line : glyph_lines);
         const GdcCursorForm& form = gdc.master.cursor_form;
         if (cursor_column_ < columns && line >= form.cursor_top() && line <= form.cursor_bottom()) draw_cursor(pixels);
         if ((attributes_ & text_attribute::underline) && line + 1 == crtc_row_lines().bottom) draw_underlines(pixels);
@@ -135,13 +161,21 @@ private:
 
     uint8_t ink_at(int x) const { return low_byte(cells_[x / cell_width].ink); }
 
-    void draw_glyphs(uint8_t* pixels, size_t line) const {
+    // Where the cell in each column may draw, its lines included.
+    static constexpr std::array<BlockSet, columns + 1> cell_blocks = [] {
+        std::array<BlockSet, columns + 1> blocks{};
+        for (int column = 0; column < columns; ++column) {
+            const int x = column * cell_width, end = std::min(x + cell_width + line_offset, layer_width);
+            blocks[column] = block_of(x) | block_of(end - 1);
+        }
+        return blocks;
+    }();
+
+    void draw_glyphs(LayerLine& pixels, size_t line) const {
+        PixelGroup* group = pixels.groups.data();
 #pragma GCC unroll 8
         for (const Cell& cell : cells_) {
-            for (const PixelGroup mask : expand[cell.lines[line]]) {
-                store_le<PixelGroup>(pixels, mask & cell.ink);
-                pixels += group_width;
-            }
+            for (const PixelGroup mask : expand[cell.lines[line]]) *group++ = mask & cell.ink;
         }
     }
 
@@ -167,13 +201,31 @@ private:
     std::array<Cell, columns> cells_;
     int cursor_column_ = columns;  // `columns` when the cursor is elsewhere
     uint8_t attributes_ = 0;       // of all cells together
+    BlockSet inked_ = 0;
 };
 
+// Returns the blocks in which the line differs from the one drawn before.
+BlockSet replace_line(LayerLine& line, const LayerLine& drawn) {
+    BlockSet changed = 0;
+    for (int block = 0; block < line_blocks; ++block) {
+        PixelGroup difference = 0;
+#pragma GCC unroll 4
+        for (int i = block * block_groups; i < (block + 1) * block_groups; ++i) {
+            difference |= line.groups[i] ^ drawn.groups[i];
+            line.groups[i] = drawn.groups[i];
+        }
+        if (difference) changed |= BlockSet{1} << block;
+    }
+    return changed;
+}
+
+// A line that is only partly changed is drawn aside, so that the blocks that differ can be told.
 template <const auto& expand>
 void build_text(bool rebuild_all) {
     if (rebuild_all) text_blink.has_user_glyphs = 0;
 
     TextRow<expand> row;
+    LayerLine drawn;
     bool row_changed = false;
     scan_text(
         screen_geometry.text.bottom,
@@ -183,8 +235,9 @@ void build_text(bool rebuild_all) {
         },
         [&](int y, int line) {
             if (!row_changed) return;
-            row.draw(text_layer[y], line);
-            dirty_lines[y] |= line_mark::text;
+            row.draw(rebuild_all ? text_layer[y] : drawn, line);
+            text_ink[y] = row.inked_blocks();
+            mark_blocks(line_mark::text, y, rebuild_all ? whole_line : replace_line(text_layer[y], drawn));
         });
     vram_dirty.text = {};
 }

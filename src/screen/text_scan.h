@@ -24,7 +24,10 @@ inline constexpr uint8_t line_or_blocks = 0x10;  // see `mode1::simple_graphics`
 constexpr uint8_t colour(uint8_t attribute) { return attribute >> 5; }
 }  // namespace text_attribute
 
-inline uint16_t cell_code(uint32_t cell) { return load_le<uint16_t>(&guest_memory[address::text_vram + 2 * cell]); }
+inline uint16_t cell_code(uint32_t cell) {
+    const uint8_t* code = &guest_memory[address::text_vram + 2 * cell];
+    return make_word(code[0], code[1]);
+}
 inline uint8_t cell_attribute(uint32_t cell) { return guest_memory[address::text_attributes + 2 * cell]; }
 
 inline bool is_row_marked(uint32_t first_cell) {

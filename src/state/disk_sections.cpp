@@ -41,8 +41,9 @@ static_assert(sizeof(SxsiTypes) == 12);
 
 bool is_valid(const SxsiTypes& saved) { return std::ranges::max(saved.types) <= SxsiDeviceType::cdrom; }
 
+// A drive may be holding the file, and writing it.
 bool read_last_write(DiskImageRef& ref) {
-    const ScopedFile file(hostfile_open_read(ref.path.data()));
+    const ScopedFile file(hostfile_open_read_beside_writer(ref.path.data()));
     if (file.is_open()) hostfile_get_datetime(file, &ref.date, &ref.time);
     return file.is_open();
 }

@@ -30,7 +30,7 @@ struct Run {
 
 // Interpolates until the block is full or the position has passed a boundary. Knowing that moment in advance leaves
 // the loop without a test of its own.
-Run run_towards(SynthVoice& voice, int32_t boundary, std::span<int16_t> block) {
+[[gnu::always_inline]] inline Run run_towards(SynthVoice& voice, int32_t boundary, std::span<int16_t> block) {
     const int32_t step = voice.step;
     const uint32_t speed = std::abs(step);
     const uint32_t distance = step > 0 ? boundary - voice.position : voice.position - boundary;
@@ -98,10 +98,11 @@ void add_sample(SynthFrame& frame, int16_t sample, VoiceGains gain) {
 
 template <PanMode mode>
 void mix_plain(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block) {
-    // Compilers turn a loop of a known, short length into vector instructions.
+    // Compilers turn a loop of a known, short length into vector instructions, or unroll it where there are none.
     constexpr size_t group = 8;
     const VoiceGains gain = voice.gain;
     for (; block.size() >= group; block = block.subspan(group), mix += group) {
+#pragma GCC unroll group
         for (size_t i = 0; i < group; ++i) add_sample<mode>(mix[i], block[i], gain);
     }
     for (const int16_t sample : block) add_sample<mode>(*mix++, sample, gain);

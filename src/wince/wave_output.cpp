@@ -15,7 +15,6 @@
 namespace ovx {
 namespace {
 
-constexpr uint32_t shortest_block_ms = 50, longest_block_ms = 500;
 constexpr int close_attempts = 10;
 constexpr DWORD close_retry_ms = 500;
 constexpr DWORD watchdog_interval_ms = 1000;
@@ -106,7 +105,7 @@ uint32_t hostsound_open(uint32_t rate, uint32_t latency_ms) {
     if (output.device) return 0;
     set_mute_mask(mute_bit(Mute::busy));
 
-    const uint32_t samples = rate * std::clamp(latency_ms / 2, shortest_block_ms, longest_block_ms) / 1000;
+    const uint32_t samples = wave_block_samples(rate, latency_ms);
     output.blocks.reset(new (std::nothrow) WaveFrame[output.headers.size() * samples]{});
     if (!output.blocks || !open_device(rate)) {
         output.blocks.reset();

@@ -1,25 +1,20 @@
 #include "wince/winmain.h"
 
-#include <array>
 #include <cstdlib>
 
-#include "common/hostfile.h"
-#include "common/hosttext.h"
-#include "machine/devices/calendar.h"
 #include "machine/devices/keystat.h"
 #include "machine/settings.h"
 #include "pccore/pccore.h"
 #include "platform/clock.h"
 #include "platform/gapi.h"
-#include "screen/screen.h"
 #include "ui/platform_settings.h"
 #include "ui/sysmenu.h"
 #include "wince/comport.h"
 #include "wince/hostdisplay.h"
 #include "wince/hostkey.h"
+#include "wince/lifetime.h"
 #include "wince/mainwnd.h"
 #include "wince/pacing.h"
-#include "wince/resume.h"
 #include "wince/settings_file.h"
 #include "wince/wave_output.h"
 
@@ -40,24 +35,6 @@ bool hand_over_to_running_instance() {
     if (!running) return false;
     ShowWindow(running, SW_SHOW);
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
-    return true;
-}
-
-// A path that the code page cannot express, or that is too long, no longer leads to the program. Settings and saved
-// machines would then be lost without a word.
-bool find_program_folder() {
-    std::array<WCHAR, MAX_PATH> module_path{};
-    GetModuleFileNameW(nullptr, module_path.data(), module_path.size());
-    hosttext_to_ansi(winmain.path, module_path.data());
-    if (hostfile_get_attributes(winmain.path.data()) == file_attribute::missing) {
-        MessageBoxW(nullptr,
-                    u"The path of the program's folder is too long,\n"
-                    u"or cannot be written in code page 932.\n"
-                    u"Move the program to another folder.",
-                    program_name, MB_ICONERROR);
-        return false;
-    }
-    hostfile_set_program_folder(winmain.path.data());
     return true;
 }
 
@@ -93,12 +70,8 @@ bool open_display_and_input() {
 }
 
 void start_machine() {
-    settings_changed = 0;
     winmain_set_running();
-    pccore_init();
-    pccore_reset();
-    calendar_reset();
-    screen_redraw_all();
+    lifetime_start_machine();
     hostkey_set_dpad_mode(platform_settings.dpad_mode);
     hostkey_set_button_mode(platform_settings.button_mode);
     pacing_init();
@@ -165,7 +138,7 @@ StartResult winmain_start(const ScreenProfile& profile) {
     screen_profile = &profile;
     winmain = {};
     if (hand_over_to_running_instance()) return StartResult::declined;
-    if (!find_program_folder()) return StartResult::failed;
+    if (!lifetime_find_program_folder(program_name)) return StartResult::failed;
 
     settings_load();
     settings.xfer_key_code = profile.xfer_key_code;
@@ -180,7 +153,7 @@ StartResult winmain_start(const ScreenProfile& profile) {
     }
 
     start_machine();
-    if (platform_settings.resume && resume_restart(resume_extension, "Resume", false) == Answer::cancel) {
+    if (lifetime_resume() == Answer::cancel) {
         close_window();
         release_everything();
         return StartResult::declined;
@@ -201,14 +174,8 @@ void winmain_step() {
 
 void winmain_stop() {
     close_window();
-    pccore_save_memswitch();
-    if (platform_settings.resume) {
-        resume_save(resume_extension);
-    } else {
-        resume_delete(resume_extension);
-    }
+    lifetime_save();
     release_everything();
-    if (settings_changed & changed::needs_saving) settings_save();
 }
 
 void winmain_set_running() { winmain_running = true; }

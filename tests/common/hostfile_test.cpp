@@ -116,6 +116,67 @@ TEST_F(HostFile, OnlyReadersShareAFile) {
     EXPECT_EQ(attributes("f"), file_attribute::missing);
 }
 
+// A file that stays open while it is in use: one handle writes it, and others may only read it meanwhile.
+TEST_F(HostFile, ASoleWriterLetsOthersOnlyRead) {
+    using Open = HostFileHandle (*)(const char* path);
+    const struct {
+        Open first, second;
+        bool both;
+    } cases[] = {
+        {hostfile_open_sole_writer, hostfile_open_sole_writer, false},
+        {hostfile_open_sole_writer, hostfile_open, false},
+        {hostfile_open_sole_writer, hostfile_open_read, false},
+        {hostfile_open_sole_writer, hostfile_open_read_beside_writer, true},
+        {hostfile_open_read_beside_writer, hostfile_open_sole_writer, true},
+        {hostfile_open_read_beside_writer, hostfile_open_read, true},
+        {hostfile_open_read, hostfile_open_sole_writer, false},
+        {hostfile_open, hostfile_open_read_beside_writer, false},
+    };
+    const std::string path = folder.write("f", "data");
+    for (const auto& c : cases) {
+        const ScopedFile first(c.first(path.c_str()));
+        const ScopedFile second(c.second(path.c_str()));
+        EXPECT_TRUE(first.is_open());
+        EXPECT_EQ(second.is_open(), c.both) << &c - cases;
+    }
+    const ScopedFile writer(hostfile_open_sole_writer(path.c_str()));
+    EXPECT_TRUE(hostfile_write_at(writer, 4, to_bytes("!")));
+    EXPECT_EQ(remove("f"), -1);
+    EXPECT_EQ(folder.read_text("f"), "data!");
+}
+
+// A path's stamp is its file's, and another file under the name has another, even with the same bytes and time.
+TEST_F(HostFile, StampOfAPathIsThatOfTheFileItNames) {
+    const auto set_time = [&](const char* name, time_t seconds) {
+        const utimbuf times{seconds, seconds};
+        utime(folder.host_path(name).c_str(), &times);
+    };
+    const auto stamp_of = [&](const char* name) {
+        HostFileStamp stamp{};
+        EXPECT_EQ(hostfile_get_path_stamp(folder.path(name).c_str(), stamp), 0) << name;
+        return stamp;
+    };
+    folder.write("f", "data");
+    set_time("f", 1'000'000'000);
+    const ScopedFile file(hostfile_open_read_beside_writer(folder.path("f").c_str()));
+    HostFileStamp opened{};
+    ASSERT_EQ(hostfile_get_stamp(file, opened), 0);
+    EXPECT_EQ(stamp_of("F"), opened);
+
+    set_time("f", 1'000'000'001);
+    EXPECT_NE(stamp_of("f"), opened);
+    set_time("f", 1'000'000'000);
+    EXPECT_EQ(stamp_of("f"), opened);
+
+    folder.write("g", "data");
+    set_time("g", 1'000'000'000);
+    fs::rename(folder.host_path("g"), folder.host_path("f"));
+    EXPECT_NE(stamp_of("f"), opened);
+    HostFileStamp none{};
+    for (const char* name : {"g", "", "*.*", "f?"})
+        EXPECT_EQ(hostfile_get_path_stamp(folder.path(name).c_str(), none), -1);
+}
+
 TEST_F(HostFile, AFileWithoutWritePermissionIsReadOnly) {
     folder.write("f", "data");
     EXPECT_FALSE(attributes("f") & file_attribute::read_only);

@@ -165,12 +165,25 @@ TEST_F(D88, TrackThatCannotBeWrittenBackWaitsUntilItCan) {
     EXPECT_EQ(file(), d88_file(tracks));
 }
 
-TEST_F(D88, WaitingTrackStaysOutOfAFileThatHasTakenTheImagesName) {
-    insert_and_save();
-    const Bytes other_disk = d88_image({});
-    machine.folder().write("a.d88", other_disk);
-    EXPECT_EQ(fdd_flush(), 1);
-    EXPECT_EQ(file(), other_disk);
+// The new disk keeps the place of the old disk's track for another of its own.
+TEST_F(D88, WaitingTrackOfADiskThatHasBeenReplacedIsLostAndSaidSo) {
+    const D88TestTracks other = d88_tracks(disk_pattern(small_disk.size(), 2), small_disk);
+    const Bytes other_disk = with_d88_tracks_swapped(d88_file(other), 2, 3);
+    const D88TestTracks untouched = tracks;
+    for (const auto put : {&TempFolder::write_over, &TempFolder::move_over}) {
+        tracks = untouched;
+        insert_and_save();
+        (machine.folder().*put)("a.d88", other_disk);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fdd_flush(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "ovx: " + machine.folder().path("a.d88") +
+                      " has been changed or replaced: the last changes to track 2 are lost\n");
+        EXPECT_EQ(driver.read_at({1, 0, 2, 1}, 256), other[2][1].data);
+        fdd_eject(0);
+        EXPECT_EQ(file(), other_disk);
+    }
 }
 
 TEST_F(D88, LossAtEjectIsReportedAndDoesNotReachTheNextDisk) {
@@ -209,7 +222,7 @@ TEST_F(D88, FormatReplacesOneTrackAndKeepsTheOthers) {
     Bytes both = d88_file(tracks);
     both.insert(both.end(), second_disk.begin(), second_disk.end());
     insert(both);
-    fdd_open(1, machine.folder().path("a.d88").c_str(), FloppyType::d88, false);
+    fdd_open(1, machine.folder().path("a.d88").c_str(), FloppyType::d88, true);
 
     for (auto [last, sectors_kept] : cases) {
         EXPECT_EQ(driver.format_at(last, 0xE5), FloppyDriver::ok);
@@ -217,9 +230,7 @@ TEST_F(D88, FormatReplacesOneTrackAndKeepsTheOthers) {
         tracks[last.c * 2 + last.h] = formatted(last, 0xE5);
 
         // The other drive holds the same file, and must find its tracks where they now are.
-        tracks[4][0].data = disk_pattern(256, sectors_kept + 1);
-        EXPECT_EQ(FloppyDriver(1).write_at({2, 0, 1, 1}, tracks[4][0].data), FloppyDriver::ok);
-        fdd_flush();
+        EXPECT_EQ(FloppyDriver(1).read_at({2, 0, 1, 1}, 256), tracks[4][0].data);
 
         const Bytes image = file();
         EXPECT_EQ(parse_d88(image), tracks);

@@ -103,6 +103,67 @@ TEST(Floppy, WriteThatCannotReachTheFileFailsAndLeavesItWhole) {
     }
 }
 
+// The user has put another disk in the image's place, and the drive reads it as the guest writes it. Nothing that was
+// read of the old disk may reach the new one, which may lay out its tracks otherwise.
+TEST(Floppy, ImageChangedOnDiskIsTakenAsANewDisk) {
+    for (const Format& format : formats) {
+        for (const auto put : {&TempFolder::write_over, &TempFolder::move_over}) {
+            SCOPED_TRACE(testing::Message() << format.name << (put == &TempFolder::write_over ? " written" : " moved"));
+            const TestMachine machine;
+            const Bytes first = disk_pattern(floppy_1250k.size(), 1);
+            ASSERT_EQ(insert(machine.folder().write(format.name, format.image(first, floppy_1250k))), 0);
+            const FloppyDriver driver;
+            EXPECT_EQ(driver.read_at({0, 0, 1, 3}, 1024), Bytes(&first[0], &first[1024]));
+
+            Bytes second = disk_pattern(floppy_1250k.size(), 2);
+            const auto image_of = [&] {
+                const Bytes image = format.image(second, floppy_1250k);
+                return format.image == d88_image ? with_d88_tracks_swapped(image, 0, 1) : image;
+            };
+            (machine.folder().*put)(format.name, image_of());
+            EXPECT_EQ(driver.write_at({0, 0, 2, 3}, Bytes(1024, 0x55)), FloppyDriver::ok);
+            EXPECT_EQ(driver.read_at({0, 0, 3, 3}, 1024), Bytes(&second[2048], &second[3072]));
+            fdd_eject(0);
+            std::fill_n(&second[1024], 1024, 0x55);
+            EXPECT_EQ(machine.folder().read(format.name), image_of());
+        }
+    }
+}
+
+// Two copies of the program, or two drives of one, must not both write an image: the second to take it only reads it.
+TEST(Floppy, ImageInUseElsewhereIsWriteProtected) {
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        const TestMachine machine;
+        const std::string path = machine.folder().write(format.name, format.image({}, floppy_1250k));
+        const FloppyDriver first(0), second(1);
+        ASSERT_EQ(insert(path), 0);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(fdd_open(1, path.c_str(), FloppyType::by_extension, false), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "ovx: " + path + " is in use elsewhere: the disk is write-protected here\n");
+        EXPECT_TRUE(fdd_is_protected(1));
+        EXPECT_EQ(second.write_at({0, 0, 1, 3}, Bytes(1024, 1)), FloppyDriver::not_writable);
+
+        // It sees what the first one writes.
+        const Bytes data = disk_pattern(1024, 5);
+        EXPECT_EQ(first.write_at({0, 0, 1, 3}, data), FloppyDriver::ok);
+        fdd_flush();
+        EXPECT_EQ(second.read_at({0, 0, 1, 3}, 1024), data);
+
+        // One that is let go of can be written, and one that is only read keeps no other from writing.
+        fdd_eject(0);
+        ASSERT_EQ(fdd_open(1, path.c_str(), FloppyType::by_extension, false), 0);
+        EXPECT_FALSE(fdd_is_protected(1));
+        fdd_eject(1);
+        ASSERT_EQ(insert(path, true), 0);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(fdd_open(1, path.c_str(), FloppyType::by_extension, false), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(second.write_at({0, 0, 1, 3}, Bytes(1024, 1)), FloppyDriver::ok);
+    }
+}
+
 TEST(Floppy, RefusesFdiHeadersThatDoNotDescribeTheFile) {
     const struct {
         uint32_t offset, value;

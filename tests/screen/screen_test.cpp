@@ -243,10 +243,14 @@ TEST(GraphicsScreen, FollowsTheSlavesParameters) {
     }
 }
 
-TEST(GraphicsScreen, Shows16ColoursUnderTextInEitherOrientation) {
-    for (const bool rotated : {false, true}) {
+TEST(GraphicsScreen, Shows16ColoursUnderTextInEveryLayout) {
+    const struct {
+        bool rotated, odd_address;
+    } layouts[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& layout : layouts) {
         const TestMachine machine;
-        headless.rotated = rotated;
+        headless.rotated = layout.rotated;
+        headless.odd_address = layout.odd_address;
         select_400_lines();
         select_16_colours();
         start_text();

@@ -19,6 +19,14 @@ size_t get(const Bytes& bytes, size_t offset, size_t width) {
     return value;
 }
 
+size_t d88_track_size(const Bytes& file, size_t offset) {
+    size_t end = offset;
+    for (size_t sector = get(file, offset + 4, 2); sector > 0; --sector) {
+        end += d88_sector_header_size + get(file, end + 14, 2);
+    }
+    return end - offset;
+}
+
 Bytes after_blank_header(size_t header_size, std::span<const uint8_t> contents, size_t disk_size) {
     Bytes file(header_size + disk_size);
     std::ranges::copy(contents.first(std::min(contents.size(), disk_size)), file.data() + header_size);
@@ -96,6 +104,16 @@ Bytes with_short_d88_table(Bytes file) {
     for (size_t at = 28; at < end_of_table; at += 4) {
         if (get(file, at, 4) != 0) put(file, at, 4, get(file, at, 4) - saved);
     }
+    return file;
+}
+
+Bytes with_d88_tracks_swapped(Bytes file, uint32_t first, uint32_t second) {
+    const size_t first_entry = d88_table + 4 * first, second_entry = d88_table + 4 * second;
+    const size_t first_offset = get(file, first_entry, 4), second_offset = get(file, second_entry, 4);
+    const size_t size = d88_track_size(file, first_offset);
+    std::swap_ranges(file.begin() + first_offset, file.begin() + first_offset + size, file.begin() + second_offset);
+    put(file, first_entry, 4, second_offset);
+    put(file, second_entry, 4, first_offset);
     return file;
 }
 

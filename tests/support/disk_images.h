@@ -54,6 +54,9 @@ Bytes d88_file(const D88TestTracks& tracks, uint8_t media = floppy_1250k.d88_med
 // As older tools wrote it: with 160 entries in the table, not 164.
 Bytes with_short_d88_table(Bytes file);
 
+// The same disk with two tracks of one size in each other's place in the file.
+Bytes with_d88_tracks_swapped(Bytes file, uint32_t first, uint32_t second);
+
 // Back from a file: its tracks up to the last formatted one, and their sectors' data in order. A file whose offsets or
 // sizes lie gives nothing.
 D88TestTracks parse_d88(const Bytes& file);

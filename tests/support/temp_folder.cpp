@@ -1,6 +1,7 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,21 @@ std::string TempFolder::write(std::string_view name, std::string_view text) cons
     const fs::path file = host_path(name);
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
+    return path(name);
+}
+
+// A file system's clock may not move on between two writes in quick succession, where the user's would have.
+std::string TempFolder::write_over(std::string_view name, std::span<const uint8_t> bytes) const {
+    const fs::file_time_type before = fs::last_write_time(host_path(name));
+    write(name, bytes);
+    fs::last_write_time(host_path(name), before + std::chrono::seconds(1));
+    return path(name);
+}
+
+std::string TempFolder::move_over(std::string_view name, std::span<const uint8_t> bytes) const {
+    const std::string moved = std::string(name) + ".new";
+    write(moved, bytes);
+    fs::rename(host_path(moved), host_path(name));
     return path(name);
 }
 

@@ -27,6 +27,10 @@ public:
     std::string write(std::string_view name, std::span<const uint8_t> bytes) const;
     std::string write(std::string_view name, std::string_view text) const;
 
+    // As the user puts another file in the place of one: written over it a second later, or moved onto its name.
+    std::string write_over(std::string_view name, std::span<const uint8_t> bytes) const;
+    std::string move_over(std::string_view name, std::span<const uint8_t> bytes) const;
+
     Bytes read(std::string_view name) const;
     std::string read_text(std::string_view name) const;
     bool has(std::string_view name) const;

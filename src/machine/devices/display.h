@@ -56,7 +56,7 @@ alignas(64) inline VramDirtyMap vram_dirty;
 template <class Word = uint8_t>
 void vram_mark_graphics(uint32_t bank, uint32_t offset) {
     uint8_t* marks = &vram_dirty.graphics[offset];
-    store_le<Word>(marks, static_cast<Word>(load_le<Word>(marks) | 0x0101 << bank));
+    store_le<Word>(marks, static_cast<Word>(load_le<Word>(marks) | 0x0101U << bank));
     display.graphics_flags |= layer_flag::written(bank);
 }
 

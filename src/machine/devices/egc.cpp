@@ -78,6 +78,9 @@ constexpr PlaneBits evaluate(PlaneBits first, Rest... rest) {
 
 using RasterOperation = PlaneBits (*)(PlaneBits source, PlaneBits destination, PlaneBits pattern);
 
+// Where each result bit for a set pattern bit equals its neighbour for a clear one, the pattern makes no difference.
+constexpr bool uses_pattern(uint32_t code) { return ((code >> 1 ^ code) & 0x55) != 0; }
+
 constexpr auto raster_operations = []<uint32_t... codes>(std::integer_sequence<uint32_t, codes...>) {
     return std::array<RasterOperation, sizeof...(codes)>{evaluate<codes, PlaneBits, PlaneBits>...};
 }
@@ -98,7 +101,9 @@ public:
     static PlaneBits spread(Word value) { return in_all_planes(is_word ? value : make_word(value, value)); }
 
     PlaneBits load() const {
-        const auto plane = [this](uint32_t index) { return PlaneBits{load_le<uint16_t>(word(index))} << 16 * index; };
+        const auto plane = [this](uint32_t index) {
+            return PlaneBits{load_aligned_le<uint16_t>(word(index))} << 16 * index;
+        };
         return plane(0) | plane(1) | plane(2) | plane(3);
     }
 
@@ -106,7 +111,8 @@ public:
         const uint32_t left_out = egc.registers.access;
 #pragma GCC unroll 4
         for (uint32_t plane = 0; plane < 4; ++plane) {
-            if (!(left_out >> plane & 1)) store_le<uint16_t>(word(plane), static_cast<uint16_t>(bits >> 16 * plane));
+            if (left_out >> plane & 1) continue;
+            store_aligned_le<uint16_t>(word(plane), static_cast<uint16_t>(bits >> 16 * plane));
         }
     }
 
@@ -117,10 +123,8 @@ public:
     void shift_in(PlaneBits bits) const {
         if constexpr (!is_word) {
             egc_shift_in_byte(bits, half_);
-        } else if (egc.registers.descends()) {
-            egc_shift_in_word_down(bits);
         } else {
-            egc_shift_in_word_up(bits);
+            egc_shift_in_word(bits);
         }
     }
 
@@ -160,7 +164,7 @@ Word read(uint32_t linear) {
     if (!(operation & egc_operation::cpu_source)) access.shift_in(planes);
 
     if (operation & egc_operation::plain_read) {
-        return load_le<Word>(&guest_memory[linear + display.access_bank * address::second_bank]);
+        return load_aligned_le<Word>(&guest_memory[linear + display.access_bank * address::second_bank]);
     }
     const PlaneWords& words = operation & egc_operation::cpu_source ? egc.latch : egc.output.source;
     return access.part_of(words[egc.registers.read_plane()]);
@@ -168,7 +172,7 @@ Word read(uint32_t linear) {
 
 // The source for a write, which may touch only the bits that belong to the block.
 template <class Word>
-PlaneBits take_source(const Access<Word>& access, Word value) {
+[[gnu::always_inline]] inline PlaneBits take_source(const Access<Word>& access, Word value) {
     if (egc.registers.operation & egc_operation::cpu_source) access.shift_in(access.spread(value));
     egc.write_mask &= egc.output_mask;
     return bits_of(egc.output.source);
@@ -179,8 +183,9 @@ PlaneBits data_to_write(const Access<Word>& access, Word value, PlaneBits destin
     const uint16_t operation = egc.registers.operation;
     switch (operation & egc_operation::write_bits) {
         case egc_operation::write_raster: {
+            const uint32_t code = operation & egc_operation::raster_code;
             const PlaneBits source = take_source(access, value);
-            return raster_operations[operation & egc_operation::raster_code](source, destination, raster_pattern());
+            return raster_operations[code](source, destination, uses_pattern(code) ? raster_pattern() : 0);
         }
         case egc_operation::write_pattern:
             if (const PlaneWords* colour = selected_colour()) return bits_of(*colour);

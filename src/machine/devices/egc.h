@@ -8,8 +8,8 @@
 
 namespace ovx {
 
-// One word of each plane: blue, red, green, intensity.
-using PlaneWords = std::array<uint16_t, 4>;
+// One word of each plane: blue, red, green, intensity. Each pair of planes starts at a multiple of four bytes.
+struct alignas(4) PlaneWords : std::array<uint16_t, 4> {};
 
 struct EgcRegisters {
     uint16_t access;     // bits 0-3: planes that are not written
@@ -81,8 +81,14 @@ struct EgcState {
 static_assert(sizeof(EgcState) == 636);
 static_assert(offsetof(EgcState, in_position) == 60 && offsetof(EgcState, buffer) == 92);
 
+constexpr bool descends(EgcShiftMode mode) {
+    return mode == EgcShiftMode::down || mode == EgcShiftMode::down_right || mode == EgcShiftMode::down_left;
+}
+
+// The shifter's mode follows the direction of the shift register.
 inline bool is_valid(const EgcState& e) {
-    return e.shift_mode <= EgcShiftMode::down_left && e.bits_left <= EgcRegisters::longest_block && e.bits_held <= 32 &&
+    return e.shift_mode <= EgcShiftMode::down_left && descends(e.shift_mode) == e.registers.descends() &&
+           e.bits_left <= EgcRegisters::longest_block && e.bits_held <= 32 &&
            e.in_position <= EgcState::last_position && e.out_position <= EgcState::last_position &&
            e.source_skip < 16 && e.destination_skip < 16 && e.up_shift <= 8 && e.down_shift <= 8;
 }

@@ -16,8 +16,6 @@ constexpr uint32_t descending_start = 515;
 // With more than this in the buffer, input is not counted.
 constexpr uint32_t max_bits_held = 16;
 
-constexpr bool descends(EgcShiftMode mode) { return mode == down || mode == down_right || mode == down_left; }
-
 // A mixture of byte and word accesses can run past either end of the buffer, and then stays inside it.
 constexpr uint32_t moved(uint32_t position, int distance) {
     return std::min(position + static_cast<uint32_t>(distance), EgcState::last_position);
@@ -32,36 +30,54 @@ void put_input(uint32_t position, PlaneBits data) {
     }
 }
 
-// Each plane's two bytes at a position, moved left by 0-8 bits and filled up from the byte that follows.
-PlaneBits shifted_bytes(uint32_t position, uint32_t shift) {
-    const uint32_t own_bits = (0xFFU << shift & 0xFF) * 0x0101;
+// Each plane's two bytes at a position.
+void copy_bytes(PlaneWords& words, uint32_t position) {
     const uint8_t* bytes = &egc.buffer[position];
-    PlaneWords words;
+    for (uint32_t plane = 0; plane < 4; ++plane) words[plane] = load_le<uint16_t>(bytes + plane * plane_stride);
+}
+
+// Each plane's two bytes at a position, moved left by 0-8 bits and filled up from the byte that follows.
+[[gnu::always_inline]] inline void shift_bytes(PlaneWords& words, uint32_t position, uint32_t shift) {
+    const uint32_t kept = (0xFFU << shift & 0xFF) * 0x0101;  // the bits of each byte that come from that byte
+    const uint32_t filled = ~kept & 0xFFFF;
+    const uint8_t* bytes = &egc.buffer[position];
+    PlaneWords shifted;  // apart from `words`, which may lie in the same record as the buffer
+#pragma GCC unroll 4
     for (uint32_t plane = 0; plane < 4; ++plane) {
         const auto three = load_le<uint32_t>(bytes + plane * plane_stride);
-        words[plane] = static_cast<uint16_t>((three << shift & own_bits) | (three >> (16 - shift) & ~own_bits));
+        shifted[plane] = static_cast<uint16_t>((three << shift & kept) | (three >> (16 - shift) & filled));
     }
-    return bits_of(words);
+    words = shifted;
 }
 
 // The next one or two bytes of the block, in the order of their addresses.
 template <EgcShiftMode mode, int count>
-PlaneBits take_bytes() {
+[[gnu::always_inline]] inline void take_bytes(PlaneWords& words) {
     const uint32_t from = egc.out_position;
     egc.out_position = moved(from, descends(mode) ? -count : count);
     switch (mode) {
-        case up: return shifted_bytes(from, 0);
-        case down: return shifted_bytes(moved(from, 1 - count), 0);
+        case up: return copy_bytes(words, from);
+        case down: return copy_bytes(words, moved(from, 1 - count));
         default:
-            return descends(mode) ? shifted_bytes(egc.out_position, egc.down_shift) : shifted_bytes(from, egc.up_shift);
+            if (descends(mode)) return shift_bytes(words, egc.out_position, egc.down_shift);
+            return shift_bytes(words, from, egc.up_shift);
     }
 }
 
 // Moving right, the block's first byte is made from one source byte, which the second needs again.
 template <EgcShiftMode mode>
 PlaneBits peek_first_byte() {
-    const PlaneBits byte = shifted_bytes(egc.out_position, 0) & in_all_planes(0xFF);
+    PlaneWords words;
+    copy_bytes(words, egc.out_position);
+    const PlaneBits byte = bits_of(words) & in_all_planes(0xFF);
     return descends(mode) ? byte << egc.down_shift : byte >> egc.down_shift;
+}
+
+template <EgcShiftMode mode>
+PlaneBits next_byte() {
+    PlaneWords words;
+    take_bytes<mode, 1>(words);
+    return bits_of(words);
 }
 
 void set_output_mask(uint32_t half, uint32_t byte) {
@@ -82,7 +98,7 @@ void emit(uint32_t half) {
     egc.destination_skip = 0;
 
     const bool peeks = (mode == up_right || mode == down_right) && skip != 0;
-    const PlaneBits byte = peeks ? peek_first_byte<mode>() : take_bytes<mode, 1>();
+    const PlaneBits byte = peeks ? peek_first_byte<mode>() : next_byte<mode>();
     egc.output.source = words_of(merge_planes(bits_of(egc.output.source), byte << 8 * half, byte_lane(half)));
 }
 
@@ -125,7 +141,7 @@ void fetch_word() {
     if (!spend_held_bits(16)) return;
 
     if (egc.destination_skip == 0 && egc.bits_left >= 16) {
-        egc.output.source = words_of(take_bytes<mode, 2>());
+        take_bytes<mode, 2>(egc.output.source);
         egc.output_mask = 0xFFFF;
         egc.bits_left -= 16;
     } else {
@@ -145,18 +161,10 @@ constexpr auto egc_shift_byte_down_left = fetch_byte<down_left>;
 constexpr std::array byte_fetchers = {egc_shift_byte_up,         egc_shift_byte_down,    egc_shift_byte_up_right,
                                       egc_shift_byte_down_right, egc_shift_byte_up_left, egc_shift_byte_down_left};
 
-constexpr auto egc_shift_word_up = fetch_word<up>;
-constexpr auto egc_shift_word_down = fetch_word<down>;
-constexpr auto egc_shift_word_up_right = fetch_word<up_right>;
-constexpr auto egc_shift_word_down_right = fetch_word<down_right>;
-constexpr auto egc_shift_word_up_left = fetch_word<up_left>;
-constexpr auto egc_shift_word_down_left = fetch_word<down_left>;
-
-constexpr std::array word_fetchers = {egc_shift_word_up,         egc_shift_word_down,    egc_shift_word_up_right,
-                                      egc_shift_word_down_right, egc_shift_word_up_left, egc_shift_word_down_left};
-
-template <int step>
+// The set-up chooses the mode by the direction, and the word input goes the same way.
+template <EgcShiftMode mode>
 void shift_in_word(PlaneBits data) {
+    constexpr int step = descends(mode) ? -1 : 1;
     put_input<uint16_t>(step > 0 ? egc.in_position : moved(egc.in_position, -1), data);
     if (egc.bits_held <= max_bits_held) {
         egc.in_position = moved(egc.in_position, 2 * step);
@@ -164,8 +172,18 @@ void shift_in_word(PlaneBits data) {
         egc.bits_held += 16 - egc.source_skip;
         egc.source_skip = 0;
     }
-    word_fetchers[static_cast<size_t>(egc.shift_mode)]();
+    fetch_word<mode>();
 }
+
+constexpr auto egc_shift_word_up = shift_in_word<up>;
+constexpr auto egc_shift_word_down = shift_in_word<down>;
+constexpr auto egc_shift_word_up_right = shift_in_word<up_right>;
+constexpr auto egc_shift_word_down_right = shift_in_word<down_right>;
+constexpr auto egc_shift_word_up_left = shift_in_word<up_left>;
+constexpr auto egc_shift_word_down_left = shift_in_word<down_left>;
+
+constexpr std::array word_inputs = {egc_shift_word_up,         egc_shift_word_down,    egc_shift_word_up_right,
+                                    egc_shift_word_down_right, egc_shift_word_up_left, egc_shift_word_down_left};
 
 }  // namespace
 
@@ -204,7 +222,6 @@ void egc_shift_in_byte(PlaneBits data, uint32_t half) {
     byte_fetchers[static_cast<size_t>(egc.shift_mode)](half);
 }
 
-void egc_shift_in_word_up(PlaneBits data) { shift_in_word<1>(data); }
-void egc_shift_in_word_down(PlaneBits data) { shift_in_word<-1>(data); }
+void egc_shift_in_word(PlaneBits data) { word_inputs[static_cast<size_t>(egc.shift_mode)](data); }
 
 }  // namespace ovx

@@ -95,7 +95,7 @@ void plot_tile_words(const GdcDrawContext& context, uint32_t offset, uint8_t) {
     offset &= ~1U;
     for (uint32_t plane = 0; plane < 4; ++plane) {
         if (grcg.mode >> plane & 1) continue;  // a plane that the charger leaves out
-        store_le<uint16_t>(vram_plane(context.bank, plane) + offset, grcg.tiles[plane]);
+        store_aligned_le<uint16_t>(vram_plane(context.bank, plane) + offset, grcg.tiles[plane]);
     }
     vram_mark_graphics<uint16_t>(context.bank, offset);
 }
@@ -329,8 +329,9 @@ void gdc_write_data() {
     uint8_t* plane = &guest_memory[plane_of(chip.ead()) + display.access_bank * address::second_bank];
     for (uint32_t i = 0; i < words; ++i) {
         const uint32_t offset = 2 * ((chip.ead() + i) & gdc_count_bits);
-        const uint32_t word = load_le<uint16_t>(plane + offset);
-        store_le<uint16_t>(plane + offset, apply(draw_mode_of(chip.command), word, data, chip.mask & transferred));
+        const uint32_t word = load_aligned_le<uint16_t>(plane + offset);
+        store_aligned_le<uint16_t>(plane + offset,
+                                   apply(draw_mode_of(chip.command), word, data, chip.mask & transferred));
         vram_mark_graphics<uint16_t>(display.access_bank, offset);
     }
     gdc_charge_dots(words);

@@ -1,6 +1,7 @@
 #include "machine/devices/vram.h"
 
 #include <array>
+#include <cstddef>
 #include <limits>
 
 #include "common/bytes.h"
@@ -75,16 +76,44 @@ void write_plane(uint32_t linear, Word value) {
 
 // ---- Graphics through the GRCG, for which any plane's address stands for all four
 
-// Calls `visit` with the bytes and the tile of each plane that takes part.
-template <class Word, uint32_t bank>
-void for_each_charged_plane(uint32_t linear, auto visit) {
+// The loads and stores of a plane's byte or word at any address, and of a word at an even one, which lies at an even
+// host address as guest memory does.
+template <class Word>
+struct AnyPixels {
+    static Word load(const uint8_t* bytes) { return load_le<Word>(bytes); }
+    static void store(uint8_t* bytes, Word pixels) { store_le<Word>(bytes, pixels); }
+};
+
+template <class Word>
+struct EvenPixels {
+    static Word load(const uint8_t* bytes) { return load_aligned_le<Word>(bytes); }
+    static void store(uint8_t* bytes, Word pixels) { store_aligned_le<Word>(bytes, pixels); }
+};
+
+// The tiles lie two to a 32-bit word.
+static_assert(offsetof(GrcgState, tiles) % sizeof(uint32_t) == 0);
+
+template <class Word, uint32_t bank, class Pixels>
+void visit_charged_planes(uint32_t offset, auto visit) {
     const uint32_t left_out = grcg.mode;
-    uint8_t* blue = vram_plane(bank, 0) + linear % address::plane_size;
+    const std::array<uint32_t, 2> tile_pairs = {load_aligned_le<uint32_t>(&grcg.tiles[0]),
+                                                load_aligned_le<uint32_t>(&grcg.tiles[2])};
+    uint8_t* blue = vram_plane(bank, 0) + offset;
 #pragma GCC unroll 4
     for (uint32_t plane = 0; plane < 4; ++plane) {
         if (left_out >> plane & 1) continue;
-        visit(blue + vram_plane_distance(plane), static_cast<Word>(grcg.tiles[plane]));
+        visit(Pixels{}, blue + vram_plane_distance(plane),
+              static_cast<Word>(tile_pairs[plane / 2] >> 16 * (plane % 2)));
     }
+}
+
+// Calls `visit` with the loads and stores that suit the address, and the bytes and the tile of each plane that takes
+// part.
+template <class Word, uint32_t bank>
+void for_each_charged_plane(uint32_t linear, auto visit) {
+    const uint32_t offset = linear % address::plane_size;
+    if (sizeof(Word) > 1 && offset % 2 == 0) return visit_charged_planes<Word, bank, EvenPixels<Word>>(offset, visit);
+    visit_charged_planes<Word, bank, AnyPixels<Word>>(offset, visit);
 }
 
 // A 1 for each pixel that has the tiles' colour.
@@ -92,8 +121,8 @@ template <class Word, uint32_t bank>
 Word compare_with_tiles(uint32_t linear) {
     cpu.remaining_clocks -= cpu.grcg_wait;
     Word differences = 0;
-    for_each_charged_plane<Word, bank>(linear,
-                                       [&](uint8_t* bytes, Word tile) { differences |= load_le<Word>(bytes) ^ tile; });
+    for_each_charged_plane<Word, bank>(
+        linear, [&](auto pixels, uint8_t* bytes, Word tile) { differences |= pixels.load(bytes) ^ tile; });
     return static_cast<Word>(~differences);
 }
 
@@ -101,7 +130,8 @@ template <class Word, uint32_t bank>
 void write_tiles(uint32_t linear, Word) {
     cpu.remaining_clocks -= cpu.grcg_wait;
     vram_mark_graphics<Word>(bank, linear % address::plane_size);
-    for_each_charged_plane<Word, bank>(linear, [](uint8_t* bytes, Word tile) { store_le<Word>(bytes, tile); });
+    for_each_charged_plane<Word, bank>(linear,
+                                       [](auto pixels, uint8_t* bytes, Word tile) { pixels.store(bytes, tile); });
 }
 
 template <class Word, uint32_t bank>
@@ -111,9 +141,9 @@ void write_masked_tiles(uint32_t linear, Word mask) {
     cpu.remaining_clocks -= cpu.grcg_wait;
     if (mask == 0) return;
     vram_mark_graphics<Word>(bank, linear % address::plane_size);
-    for_each_charged_plane<Word, bank>(linear, [mask](uint8_t* bytes, Word tile) {
-        const auto pixels = load_le<Word>(bytes);
-        store_le<Word>(bytes, static_cast<Word>(pixels ^ ((pixels ^ tile) & mask)));
+    for_each_charged_plane<Word, bank>(linear, [mask](auto pixels, uint8_t* bytes, Word tile) {
+        const Word old = pixels.load(bytes);
+        pixels.store(bytes, static_cast<Word>(old ^ ((old ^ tile) & mask)));
     });
 }
 

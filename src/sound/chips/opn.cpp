@@ -28,7 +28,7 @@ void apply_sustain_rate(OpnSlot& slot) {
 
 void opn_slot_set_dt_mul(OpnSlot& slot, uint8_t value) {
     const uint8_t multiple = value & 15;
-    slot.multiple = multiple ? 2 * multiple : 1;
+    slot.multiple = (multiple ? 2 * multiple : 1) << opn_phase_shift;
     slot.detune = value >> 4 & 7;
 }
 

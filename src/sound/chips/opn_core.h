@@ -29,6 +29,10 @@ inline constexpr uint32_t never = silent + 1;
 
 inline constexpr uint32_t opn_key_codes = 32;
 
+// Frequencies, detunes and the outputs that modulate a slot count in 2^-20 of a cycle, and a phase in 2^-32, so that
+// it wraps round once a cycle and its top byte is the angle.
+inline constexpr int opn_phase_shift = 12;
+
 struct OpnTables {
     using RateSteps = std::array<uint32_t, 62 + opn_key_codes>;  // by twice the rate plus the scaled key code
 
@@ -54,7 +58,8 @@ struct OpnRate {
 };
 
 struct OpnSlot {
-    uint32_t phase, phase_step;  // a cycle is 20 bits
+    uint32_t phase, phase_step;
+    uint32_t multiple;  // in halves, at the scale of a phase
     uint32_t position = opn_position::silent, step = 0, end = opn_position::never;
 
     // The renderer's note of the envelope's volume, and of the position up to which that holds.
@@ -64,7 +69,6 @@ struct OpnSlot {
     OpnStage stage;
     uint8_t level;  // 127 is the loudest
     uint8_t detune;
-    uint8_t multiple;  // in halves
     uint8_t key_scale_shift;
     uint8_t scaled_key;
     bool holds;  // stays at the sustain level

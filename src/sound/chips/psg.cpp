@@ -82,12 +82,12 @@ uint32_t run_noise(PsgState& psg) {
     return low;
 }
 
-uint32_t run_tone(PsgTone& tone) {
+uint32_t run_tone(uint32_t& phase, uint32_t step) {
     uint32_t low = 0;
 #pragma GCC unroll 8
     for (int i = 0; i < sub_samples; ++i) {
-        tone.phase += tone.step;
-        low = low << 1 | tone.phase >> 31;
+        phase += step;
+        low = low << 1 | phase >> 31;
     }
     return low;
 }
@@ -99,14 +99,98 @@ constexpr auto balance = [] {
     return table;
 }();
 
-// With tone and noise off, a level is heard for a moment after it is written. That is how samples are played.
-int32_t run_channel(PsgTone& tone, uint8_t enabled, uint32_t noise) {
+// The balance of a tone alone, which needs only the count of its low sub-samples.
+int32_t tone_balance(uint32_t& phase, uint32_t step) {
+    int32_t low = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < sub_samples; ++i) {
+        phase += step;
+        low += phase >> 31;
+    }
+    return sub_samples - 2 * low;
+}
+
+// A stretch of output is rendered a source at a time: first what the tones share, then each tone by a loop for
+// the way that it sounds, which the mixer register fixes for the whole of a callback.
+constexpr size_t stretch_frames = 64;
+
+struct Stretch {
+    std::span<MixFrame> mix;  // no longer than stretch_frames
+    std::array<int32_t, stretch_frames> envelope_gains;
+    std::array<uint8_t, stretch_frames> noise;  // as run_noise returns it
+};
+
+// How a tone sounds, by the mixer register. With tone and noise off, a level is heard for a moment after it is
+// written: that is how samples are played.
+enum class Sounding : uint8_t { tone, tone_and_noise, noise, written_level };
+
+// All bits set for each side that hears the tone.
+struct Sides {
+    int32_t left, right;
+};
+
+// A tone is silent, and stands still, at level 0.
+template <Sounding way, bool enveloped>
+void render_tone(PsgTone& tone, const Stretch& stretch, int32_t level_gain, Sides sides) {
+    uint32_t phase = tone.phase;
+    const uint32_t step = tone.step;
+    for (size_t i = 0; i < stretch.mix.size(); ++i) {
+        const int32_t gain = enveloped ? stretch.envelope_gains[i] : level_gain;
+        if (enveloped && !gain) continue;
+
+        int32_t sample_balance;
+        if constexpr (way == Sounding::tone) {
+            sample_balance = tone_balance(phase, step);
+        } else if constexpr (way == Sounding::tone_and_noise) {
+            sample_balance = int32_t{balance[run_tone(phase, step) & stretch.noise[i]]};
+        } else if constexpr (way == Sounding::noise) {
+            sample_balance = int32_t{balance[stretch.noise[i]]};
+        } else {
+            if (!tone.hold) break;
+            --tone.hold;
+            sample_balance = sub_samples;
+        }
+        const int32_t sample = gain * sample_balance;
+        stretch.mix[i].left += sample & sides.left;
+        stretch.mix[i].right += sample & sides.right;
+    }
+    tone.phase = phase;
+}
+
+using ToneRenderer = void (*)(PsgTone& tone, const Stretch& stretch, int32_t level_gain, Sides sides);
+
+template <Sounding way>
+constexpr std::array<ToneRenderer, 2> tone_renderers_for{render_tone<way, false>, render_tone<way, true>};
+
+constexpr std::array tone_renderers{tone_renderers_for<Sounding::tone>, tone_renderers_for<Sounding::tone_and_noise>,
+                                    tone_renderers_for<Sounding::noise>, tone_renderers_for<Sounding::written_level>};
+
+Sounding sounding_of(uint8_t enabled) {
     constexpr uint8_t tone_on = 0x01, noise_on = 0x08;
-    if (enabled & tone_on) return balance[enabled & noise_on ? run_tone(tone) & noise : run_tone(tone)];
-    if (enabled & noise_on) return balance[noise];
-    if (!tone.hold) return 0;
-    --tone.hold;
-    return sub_samples;
+    if (enabled & tone_on) return enabled & noise_on ? Sounding::tone_and_noise : Sounding::tone;
+    return enabled & noise_on ? Sounding::noise : Sounding::written_level;
+}
+
+void render_stretch(PsgState& psg, std::span<MixFrame> mix) {
+    Stretch stretch;
+    stretch.mix = mix;
+    const size_t frames = mix.size();
+    for (size_t i = 0; i < frames; ++i) {
+        if (psg.envelope.countdown && --psg.envelope.countdown == 0) step_envelope(psg.envelope);
+        stretch.envelope_gains[i] = tables.level[psg.envelope.level];
+    }
+    if (psg.enabled & noise_enables) {
+        for (size_t i = 0; i < frames; ++i) stretch.noise[i] = static_cast<uint8_t>(run_noise(psg));
+    }
+
+    for (size_t i = 0; i < psg.tones.size(); ++i) {
+        PsgTone& tone = psg.tones[i];
+        const bool enveloped = tone.level & follows_envelope;
+        const int32_t level_gain = tables.level[tone.level & top_level];
+        if (!enveloped && !level_gain) continue;
+        const Sides sides{tone.output != PsgOutput::right_only ? -1 : 0, tone.output != PsgOutput::left_only ? -1 : 0};
+        tone_renderers[static_cast<size_t>(sounding_of(psg.enabled >> i))][enveloped](tone, stretch, level_gain, sides);
+    }
 }
 
 bool is_at_rest(const PsgState& psg) {
@@ -185,18 +269,8 @@ void psg_stream_callback(PsgState& psg, std::span<MixFrame> mix) {
     }
     if (is_at_rest(psg)) return;
 
-    for (MixFrame& frame : mix) {
-        if (psg.envelope.countdown && --psg.envelope.countdown == 0) step_envelope(psg.envelope);
-        const uint32_t noise = psg.enabled & noise_enables ? run_noise(psg) : 0;
-
-        for (size_t i = 0; i < psg.tones.size(); ++i) {
-            PsgTone& tone = psg.tones[i];
-            const int32_t level = tables.level[tone.level & follows_envelope ? psg.envelope.level : tone.level];
-            if (!level) continue;
-            const int32_t sample = level * run_channel(tone, psg.enabled >> i, noise);
-            if (tone.output != PsgOutput::right_only) frame.left += sample;
-            if (tone.output != PsgOutput::left_only) frame.right += sample;
-        }
+    for (size_t done = 0; done < mix.size(); done += stretch_frames) {
+        render_stretch(psg, mix.subspan(done, std::min(stretch_frames, mix.size() - done)));
     }
 }
 

@@ -32,7 +32,9 @@ uint32_t timing_get_ticks() { return headless.ticks; }
 const DisplayLock* hostdisplay_lock() {
     static DisplayLock lock;
     const int origin = headless.index_of(0, 0);
-    lock = {.pixels = reinterpret_cast<uint8_t*>(&headless.screen[origin]),
+    uint8_t* const pixels = headless.odd_address ? &headless.odd_screen[1 + 2 * origin]
+                                                 : reinterpret_cast<uint8_t*>(&headless.screen[origin]);
+    lock = {.pixels = pixels,
             .x_step = 2 * (headless.index_of(1, 0) - origin),
             .y_step = 2 * (headless.index_of(0, 1) - origin),
             .width = std::min(headless.width, HeadlessHost::screen_width),

@@ -15,6 +15,10 @@ struct HeadlessHost {
     int width = screen_width, height = screen_height;  // as the renderer last asked
     bool rotated = false;  // the frame buffer is upright and the picture lies on its side, as on a handheld
 
+    // Instead, the pixels lie in these bytes from an odd address, as in no frame buffer the renderer is given.
+    bool odd_address = false;
+    std::vector<uint8_t> odd_screen = std::vector<uint8_t>(2 * screen.size() + 1);
+
     LocalTime local_time{2001, 2, 6, 3, 4, 5, 6, 0};
     uint32_t ticks = 0;
     uint32_t lines = 0, line_hz = 0;
@@ -32,7 +36,11 @@ struct HeadlessHost {
     int index_of(int x, int y) const {
         return rotated ? (screen_width - 1 - x) * screen_height + y : y * screen_width + x;
     }
-    uint16_t pixel(int x, int y) const { return screen[index_of(x, y)]; }
+    uint16_t pixel(int x, int y) const {
+        if (!odd_address) return screen[index_of(x, y)];
+        const uint8_t* bytes = &odd_screen[1 + 2 * index_of(x, y)];
+        return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    }
 };
 
 inline HeadlessHost headless;

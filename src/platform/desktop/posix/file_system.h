@@ -28,4 +28,10 @@ DWORD attributes_of(const std::string& host_path, struct stat& status);
 
 FILETIME file_time_of(const timespec& time);
 
+// A file that has lost its name keeps its number while it is open, so that no new file can take it.
+inline DWORD object_id_of(const struct stat& status) {
+    const uint64_t number = static_cast<uint64_t>(status.st_ino) ^ static_cast<uint64_t>(status.st_dev) << 40;
+    return static_cast<DWORD>(number ^ number >> 32);
+}
+
 }  // namespace ovx::desktop

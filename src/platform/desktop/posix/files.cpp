@@ -1,5 +1,7 @@
-// A file's handle is its descriptor. Sharing is an advisory lock on it, which also keeps a second copy of the program
-// away from a disk image in use.
+// A file's handle is its descriptor. Sharing is two advisory locks on it, which also keep a second copy of the program
+// away from a disk image in use: a lock on the whole file, exclusive where others may not read, and a lock on its
+// bytes, exclusive for a handle that writes and shared for one that reads and lets no one write. A handle that writes
+// and lets others write too is not needed, and is kept from other writers all the same.
 #include "platform/files.h"
 
 #include <cerrno>
@@ -19,8 +21,20 @@ using desktop::host_path_of;
 int descriptor_of(HANDLE file) { return static_cast<int>(reinterpret_cast<intptr_t>(file)); }
 HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(intptr_t{descriptor}); }
 
+// Only a lock that another handle holds refuses the file. A file system without locks is no reason to.
+bool is_refused(int result) { return result != 0 && (errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES); }
+
+bool lock_for_sharing(int descriptor, bool writing, DWORD sharing) {
+    if (is_refused(flock(descriptor, (sharing & FILE_SHARE_READ ? LOCK_SH : LOCK_EX) | LOCK_NB))) return false;
+    if (!writing && (sharing & FILE_SHARE_WRITE)) return true;
+    struct flock bytes {};
+    bytes.l_type = writing ? F_WRLCK : F_RDLCK;
+    bytes.l_whence = SEEK_SET;
+    return !is_refused(fcntl(descriptor, F_OFD_SETLK, &bytes));
+}
+
 // -1 on failure.
-int open_file(const std::string& path, int flags, bool shared) {
+int open_file(const std::string& path, int flags, DWORD sharing) {
     // Looking first keeps us from waiting on a pipe, and from writing what only the superuser could.
     struct stat status;
     if (stat(path.c_str(), &status) == 0) {
@@ -29,9 +43,7 @@ int open_file(const std::string& path, int flags, bool shared) {
     }
     const int descriptor = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0) return -1;
-
-    // A file system without locks is no reason to refuse the file.
-    if (flock(descriptor, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (!lock_for_sharing(descriptor, (flags & O_ACCMODE) != O_RDONLY, sharing)) {
         close(descriptor);
         return -1;
     }
@@ -39,7 +51,7 @@ int open_file(const std::string& path, int flags, bool shared) {
 }
 
 bool is_free_to_change(const std::string& path) {
-    const int descriptor = open_file(path, O_RDWR, false);
+    const int descriptor = open_file(path, O_RDWR, 0);
     return descriptor >= 0 && close(descriptor) == 0;
 }
 
@@ -67,7 +79,7 @@ BOOL transfer(Call call, HANDLE file, Byte* bytes, DWORD size, DWORD* moved) {
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD sharing, void*, DWORD disposition, DWORD, HANDLE) {
     const bool create = disposition == CREATE_ALWAYS;
     const int flags = (access & GENERIC_WRITE ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0);
-    const int descriptor = open_file(host_path_of(path), flags, sharing & FILE_SHARE_READ);
+    const int descriptor = open_file(host_path_of(path), flags, sharing);
 
     // Emptied only now that it is known not to be in use.
     if (descriptor >= 0 && create && ftruncate(descriptor, 0) != 0) {
@@ -113,6 +125,15 @@ BOOL GetFileTime(HANDLE file, FILETIME*, FILETIME*, FILETIME* last_write) {
     struct stat status;
     if (fstat(descriptor_of(file), &status) != 0) return false;
     *last_write = desktop::file_time_of(status.st_mtim);
+    return true;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    struct stat status;
+    if (fstat(descriptor_of(file), &status) != 0) return false;
+    *information = {.ftLastWriteTime = desktop::file_time_of(status.st_mtim),
+                    .nFileSizeLow = static_cast<DWORD>(status.st_size),
+                    .dwOID = desktop::object_id_of(status)};
     return true;
 }
 

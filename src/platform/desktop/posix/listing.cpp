@@ -33,12 +33,17 @@ std::optional<std::u16string> handheld_name(const std::string& host_name) {
 
 HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* found) {
     std::u16string_view folder = pattern;
-    if (!folder.ends_with(every_name)) return INVALID_HANDLE_VALUE;
-    folder.remove_suffix(every_name.size());
-
     auto search = std::make_unique<Search>();
-    search->folder = desktop::host_path_of(folder.empty() ? u"\\" : folder);
-    search->names = desktop::names_in(search->folder);
+    if (folder.ends_with(every_name)) {
+        folder.remove_suffix(every_name.size());
+        search->folder = desktop::host_path_of(folder.empty() ? u"\\" : folder);
+        search->names = desktop::names_in(search->folder);
+    } else {
+        const std::string path = desktop::host_path_of(pattern);
+        const size_t name = path.rfind('/') + 1;
+        search->folder = path.substr(0, name);
+        search->names = {path.substr(name)};
+    }
     return FindNextFileW(search.get(), found) ? search.release() : INVALID_HANDLE_VALUE;
 }
 
@@ -56,6 +61,7 @@ BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
             .dwFileAttributes = attributes,
             .ftLastWriteTime = desktop::file_time_of(status.st_mtim),
             .nFileSizeLow = attributes & FILE_ATTRIBUTE_DIRECTORY ? 0 : static_cast<DWORD>(status.st_size),
+            .dwOID = desktop::object_id_of(status),
             .cFileName = {},
         };
         name->copy(found->cFileName, name->size());

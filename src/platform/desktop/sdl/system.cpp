@@ -1,16 +1,14 @@
 #include "platform/desktop/sdl/system.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
-#include <filesystem>
 #include <memory>
 
 #include <SDL.h>
 
 #include "platform/clock.h"
-#include "platform/desktop/posix/unicode.h"
+#include "platform/desktop/posix/module.h"
 #include "platform/desktop/sdl/desk.h"
 #include "platform/desktop/sdl/instance.h"
 #include "platform/desktop/sdl/queue.h"
@@ -26,7 +24,6 @@ constexpr DWORD busy_interval_ms = 16;
 
 constexpr std::array end_signals{SIGINT, SIGTERM, SIGHUP};
 
-std::string program_path;
 std::vector<uint16_t> shown_pixels;
 DWORD last_run;
 std::atomic<bool> end_signalled;
@@ -46,11 +43,8 @@ void catch_end_signals() {
 }  // namespace
 
 Device::Device(const DeviceModel& model) {
-    std::error_code ignored;
-    const std::filesystem::path path =
-        model.program_path ? model.program_path : std::filesystem::read_symlink("/proc/self/exe", ignored);
-    program_path = path;
-    instance_set_folder(path.parent_path());
+    desktop::set_program_path(model.program_path);
+    instance_set_folder(desktop::program_folder());
 
     frame_buffer = {model.screen_width, model.screen_height, {}};
     frame_buffer.pixels.resize(size_t{1} * model.screen_width * model.screen_height);
@@ -68,19 +62,6 @@ Device::~Device() {
     shown_pixels.clear();
     if (!desk_was_lost()) SDL_Quit();
     for (size_t i = 0; i < end_signals.size(); ++i) std::signal(end_signals[i], previous_handlers[i]);
-}
-
-BOOL GetVersionExW(OSVERSIONINFOW* version) {
-    *version = {4, 20};
-    return true;
-}
-
-DWORD GetModuleFileNameW(HINSTANCE, WCHAR* path, DWORD capacity) {
-    std::u16string wide = desktop::from_utf8(program_path).value_or(u"");
-    if (wide.size() >= capacity) return 0;
-    std::ranges::replace(wide, u'/', u'\\');
-    std::copy_n(wide.c_str(), wide.size() + 1, path);
-    return static_cast<DWORD>(wide.size());
 }
 
 void system_run(DWORD idle_ms) {
