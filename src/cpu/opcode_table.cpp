@@ -39,9 +39,10 @@ constexpr Handler shift_group_of<Word, Count::one, Operations...> = frequent<Shi
 template <class T, Count count>
 constexpr Handler shift_group = shift_group_of<T, count, Rol, Ror, Rcl, Rcr, Shl, Shr, Shl, Sar>;
 
+// Of these, TEST is the common one.
 template <class T>
-constexpr Handler unary_group =
-    instruction_group<TestRmImm<T>, TestRmImm<T>, UnaryRm<Not, T>, UnaryRm<Neg, T>, Mul<T>, Imul<T>, Div<T>, Idiv<T>>;
+constexpr Handler unary_group = frequent<TestRmImm<T>, TestRmImm<T>, Shared<UnaryRm<Not, T>>, Shared<UnaryRm<Neg, T>>,
+                                         Shared<Mul<T>>, Shared<Imul<T>>, Shared<Div<T>>, Shared<Idiv<T>>>;
 
 // For the groups that decode only a part of the reg field.
 template <Handler... members>
