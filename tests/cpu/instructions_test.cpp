@@ -159,6 +159,18 @@ TEST_F(CpuInstructions, FlagsThatTheManualLeavesUndefined) {
     }
 }
 
+TEST(CpuFlagTable, GivesCarryParityZeroAndSignOfAByteResult) {
+    const struct {
+        uint32_t result;
+        uint8_t flags;
+    } cases[] = {
+        {0x100, 0x45},  // a carry out and a low byte of 0: CF, PF and ZF
+        {0x080, 0x80},  // SF, and an odd count of ones
+        {0x003, 0x04},  // PF alone
+    };
+    for (const auto& c : cases) EXPECT_EQ(cpu_flag_table[c.result], c.flags) << std::hex << c.result;
+}
+
 TEST_F(CpuInstructions, PopfAndPushfCarryEveryCombinationOfFlags) {
     for (uint32_t flags = 0xF000; flags <= 0xFFFF; ++flags) {
         load({0x9D, 0x9C});
