@@ -39,10 +39,11 @@ constexpr Handler shift_group_of<Word, Count::one, Operations...> = frequent<Shi
 template <class T, Count count>
 constexpr Handler shift_group = shift_group_of<T, count, Rol, Ror, Rcl, Rcr, Shl, Shr, Shl, Sar>;
 
-// Of these, TEST is the common one.
+// TEST and the multiplications are the common ones. The divisions are long enough that a handler for each form would
+// gain them little.
 template <class T>
 constexpr Handler unary_group = frequent<TestRmImm<T>, TestRmImm<T>, Shared<UnaryRm<Not, T>>, Shared<UnaryRm<Neg, T>>,
-                                         Shared<Mul<T>>, Shared<Imul<T>>, Shared<Div<T>>, Shared<Idiv<T>>>;
+                                         Mul<T>, Imul<T>, Shared<Div<T>>, Shared<Idiv<T>>>;
 
 // For the groups that decode only a part of the reg field.
 template <Handler... members>
