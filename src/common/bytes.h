@@ -3,7 +3,7 @@
 // The handheld's processor reaches a word only at a multiple of its size, and its compiler makes the copy of a word
 // from any other address a call to the library. So there a word is built from its bytes and taken apart into them.
 // A word known to lie at a multiple of its size goes through `load_aligned_le` and `store_aligned_le`, one instruction
-// on every processor.
+// on every processor. Whether the processor divides in one step is told here too, beside what else sets it apart.
 #pragma once
 
 #include <bit>
@@ -24,6 +24,13 @@ static_assert(std::endian::native == std::endian::little, "records are saved as 
 inline constexpr bool words_at_any_address = true;
 #else
 inline constexpr bool words_at_any_address = false;
+#endif
+
+// Where the processor has no divide instruction, a division is a call to the library.
+#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV)
+inline constexpr bool divides_in_one_step = false;
+#else
+inline constexpr bool divides_in_one_step = true;
 #endif
 
 namespace byte_wise {

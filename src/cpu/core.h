@@ -79,6 +79,19 @@ constexpr bool is_main_memory(size_t linear) {
     return linear <= address::direct_write_limit - sizeof(T);
 }
 
+// The part of main memory that handlers reach without the map. It stops short of the end, at a limit that the handheld
+// compares with in one step, and the map reaches the rest as directly, only later.
+inline constexpr uint32_t direct_window_end = 0x9F000;
+static_assert(direct_window_end <= address::direct_write_limit - sizeof(uint16_t));
+
+constexpr bool is_in_direct_window(size_t linear) { return linear < direct_window_end; }
+
+// Returns the clocks that the burst has left over to the slice. Out of line, it leaves the handlers more registers.
+[[gnu::noinline]] inline void end_burst(Code next, int32_t clocks) {
+    cpu.remaining_clocks += clocks;
+    cpu.interpreter.burst_end = next;
+}
+
 // While a burst runs, the slice's remaining clocks are `cpu.remaining_clocks` plus the burst's own. The slice's share
 // stays above 0, so that the burst ends no later than the slice.
 class Core {
@@ -98,8 +111,7 @@ public:
         if (clocks_ >= 0) [[likely]] {
             return (*interpreter().opcodes)[*next](next, clocks_, *state_);
         }
-        cpu().remaining_clocks += clocks_;
-        interpreter().burst_end = next;
+        end_burst(next, clocks_);
     }
 
     // Hands the rest of the instruction to another procedure, with the state unless it finds that itself.
@@ -177,7 +189,7 @@ public:
 
     template <class T>
     T read(uint32_t linear) {
-        if (is_main_memory<T>(linear)) [[likely]] {
+        if (is_in_direct_window(linear)) [[likely]] {
             return load_le<T>(main_memory(linear));
         }
         return sizeof(T) == 1 ? mem_cpu_read8(linear) : mem_cpu_read16(linear);
@@ -185,7 +197,7 @@ public:
 
     template <class T>
     void write(uint32_t linear, T value) {
-        if (is_main_memory<T>(linear)) [[likely]] {
+        if (is_in_direct_window(linear)) [[likely]] {
             return store_le<T>(main_memory(linear), value);
         }
         return sizeof(T) == 1 ? mem_cpu_write8(linear, value) : mem_cpu_write16(linear, value);

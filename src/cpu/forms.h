@@ -37,6 +37,10 @@ void undefined(Code opcode, int32_t clocks, CpuAndMemory& state);
 template <auto execute, int32_t cost>
 struct FarOperand {};
 
+// An `Instruction` in a `frequent` group that keeps the handlers it would have in an `instruction_group`.
+template <class I>
+struct Shared {};
+
 namespace stage {
 
 template <class I, class... Decoded>
@@ -49,7 +53,7 @@ template <class I, class... Decoded>
 template <class I, class... Decoded>
 [[gnu::flatten, gnu::always_inline]] inline void on_memory(Code code, int32_t clocks, CpuAndMemory& state,
                                                            Decoded... decoded, size_t linear) {
-    if (!is_main_memory<typename I::Value>(linear)) [[unlikely]] {
+    if (!is_in_direct_window(linear)) [[unlikely]] {
         return on_mapped_memory<I, Decoded...>(code, clocks, decoded..., linear);
     }
     Core core(code, clocks - I::memory_clocks, state);
@@ -124,6 +128,10 @@ constexpr Handler form_handler = in_form<Member, form>;
 
 template <auto execute, int32_t cost, size_t form>
 constexpr Handler form_handler<FarOperand<execute, cost>, form> = far_operand_in_form<execute, cost, form>;
+
+template <class I, size_t form>
+constexpr Handler form_handler<Shared<I>, form> = ModRm{form}.names_register() ? on_register<I>
+                                                                               : find_memory_operand<I>;
 
 template <class Members, size_t... modrm>
 constexpr std::array<Handler, 256> all_forms(std::index_sequence<modrm...>) {

@@ -32,12 +32,18 @@ constexpr Handler alu_group = alu_group_of<T, Immediate, Add, Or, Adc, Sbb, And,
 template <class T, Count count, class... Operations>
 constexpr Handler shift_group_of = instruction_group<Shift<Operations, T, count>...>;
 
+// Shifting a word by one is how compiled code multiplies and divides by powers of two.
+template <class... Operations>
+constexpr Handler shift_group_of<Word, Count::one, Operations...> = frequent<Shift<Operations, Word, Count::one>...>;
+
 template <class T, Count count>
 constexpr Handler shift_group = shift_group_of<T, count, Rol, Ror, Rcl, Rcr, Shl, Shr, Shl, Sar>;
 
+// TEST and the multiplications are the common ones. The divisions are long enough that a handler for each form would
+// gain them little.
 template <class T>
-constexpr Handler unary_group =
-    instruction_group<TestRmImm<T>, TestRmImm<T>, UnaryRm<Not, T>, UnaryRm<Neg, T>, Mul<T>, Imul<T>, Div<T>, Idiv<T>>;
+constexpr Handler unary_group = frequent<TestRmImm<T>, TestRmImm<T>, Shared<UnaryRm<Not, T>>, Shared<UnaryRm<Neg, T>>,
+                                         Mul<T>, Imul<T>, Shared<Div<T>>, Shared<Idiv<T>>>;
 
 // For the groups that decode only a part of the reg field.
 template <Handler... members>

@@ -24,16 +24,22 @@ inline constexpr uint16_t direction = 0x0400;
 inline constexpr uint16_t overflow = 0x0800;
 }  // namespace flag
 
+// CF, PF, ZF and SF of a byte result, in their FLAGS positions. Bit 8 of the index is the carry out.
+using CpuFlagTable = std::array<uint8_t, 512>;
+
+inline constexpr CpuFlagTable cpu_flag_table = [] {
+    CpuFlagTable table{};
+    for (uint32_t result = 0; result < table.size(); ++result) {
+        const auto byte = static_cast<uint8_t>(result);
+        table[result] = (result != byte ? flag::carry : 0) | (std::popcount(byte) % 2 == 0 ? flag::parity : 0) |
+                        (byte == 0 ? flag::zero : 0) | (byte & flag::sign);
+    }
+    return table;
+}();
+
 }  // namespace ovx
 
 namespace ovx::x86 {
-
-// PF of each byte, in its FLAGS position.
-inline constexpr std::array<uint8_t, 256> parity_of = [] {
-    std::array<uint8_t, 256> table{};
-    for (uint32_t byte = 0; byte < table.size(); ++byte) table[byte] = std::popcount(byte) % 2 == 0 ? flag::parity : 0;
-    return table;
-}();
 
 template <class T>
 inline constexpr uint32_t bit_width = 8 * sizeof(T);
@@ -46,7 +52,7 @@ constexpr int32_t as_signed(T value) {
 class StatusFlags {
 public:
     bool carry() const { return carry_ & carry_out; }
-    bool parity() const { return parity_bit(); }
+    bool parity() const { return cpu_flag_table[parity_byte()] & flag::parity; }
     bool auxiliary() const { return carries_ & flag::auxiliary; }
     bool zero() const { return static_cast<uint16_t>(result_) == 0; }
     bool sign() const { return result_ >> 31; }
@@ -64,16 +70,17 @@ public:
     void set_overflow(bool on) { set_auxiliary_and_overflow(auxiliary(), on); }
     void set_auxiliary_and_overflow(bool af, bool of) { carries_ = (af ? flag::auxiliary : 0) | (of ? carry_out : 0); }
 
-    // All six, for `wide` = a + b or a - b (with any carry in) computed in 32 bits.
+    // All six, for `wide` = a + b or a - b (with any carry in) computed in 32 bits. Only the low `T` of `a` and `b`
+    // counts: what lies above moves the carries above the carry out, and so may be anything.
     template <class T>
-    T set_sum(T a, T b, uint32_t wide) {
-        const T result = set_sum_keeping_carry(a, b, wide);
+    T set_sum(uint32_t a, uint32_t b, uint32_t wide) {
+        const T result = set_sum_keeping_carry<T>(a, b, wide);
         carry_ = carries_;
         return result;
     }
 
     template <class T>
-    T set_sum_keeping_carry(T a, T b, uint32_t wide) {
+    T set_sum_keeping_carry(uint32_t a, uint32_t b, uint32_t wide) {
         wide = opaque(wide);
         const uint32_t carries = opaque(wide ^ a) ^ b;
         carries_ = sizeof(T) == 2 ? carries : carries << 8 | (carries & flag::auxiliary);
@@ -90,9 +97,13 @@ public:
 
     // The low flag byte and OF, in their FLAGS positions.
     uint16_t pack() const {
-        const uint32_t unused = (result_ >> 24 ^ (sign() ? unused_bits : 0)) & unused_bits;
-        return (carry() ? flag::carry : 0) | parity_bit() | (carries_ & flag::auxiliary) | (zero() ? flag::zero : 0) |
-               (sign() ? flag::sign : 0) | (overflow() ? flag::overflow : 0) | unused;
+        static_assert(carry_out >> 16 == flag::carry && carry_out >> 5 == flag::overflow &&
+                      1u << 31 >> 24 == flag::sign);
+        const uint32_t top = result_ >> 24;
+        const uint32_t sign_and_unused = (top ^ (top & flag::sign ? unused_bits : 0)) & (flag::sign | unused_bits);
+        return (carry_ >> 16 & flag::carry) | (cpu_flag_table[parity_byte()] & flag::parity) |
+               (carries_ & flag::auxiliary) | (zero() ? flag::zero : 0) | sign_and_unused |
+               ((carries_ ^ carries_ << 1) >> 5 & flag::overflow);
     }
 
     void unpack(uint16_t flags) {
@@ -107,7 +118,8 @@ public:
 private:
     static constexpr uint32_t carry_out = 1 << 16;
 
-    uint16_t parity_bit() const { return parity_of[low_byte(result_ ^ result_ >> 16)]; }
+    // The byte that PF is the parity of: the result's low byte, with byte 2 of `result_` counted in.
+    uint8_t parity_byte() const { return low_byte(result_ ^ result_ >> 16); }
     static constexpr uint32_t unused_bits = 0x2A;
 
     // The last result, sign-extended. POPF and SAHF can load flags that no result gives, and the upper half has room

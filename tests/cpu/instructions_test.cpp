@@ -159,6 +159,18 @@ TEST_F(CpuInstructions, FlagsThatTheManualLeavesUndefined) {
     }
 }
 
+TEST(CpuFlagTable, GivesCarryParityZeroAndSignOfAByteResult) {
+    const struct {
+        uint32_t result;
+        uint8_t flags;
+    } cases[] = {
+        {0x100, 0x45},  // a carry out and a low byte of 0: CF, PF and ZF
+        {0x080, 0x80},  // SF, and an odd count of ones
+        {0x003, 0x04},  // PF alone
+    };
+    for (const auto& c : cases) EXPECT_EQ(cpu_flag_table[c.result], c.flags) << std::hex << c.result;
+}
+
 TEST_F(CpuInstructions, PopfAndPushfCarryEveryCombinationOfFlags) {
     for (uint32_t flags = 0xF000; flags <= 0xFFFF; ++flags) {
         load({0x9D, 0x9C});
@@ -223,6 +235,20 @@ TEST_F(CpuInstructions, RepeatedMovesAndStoresEqualSingleOnes) {
                     << std::hex << +opcode << ' ' << flags << ' ' << c.si << ' ' << c.di;
             }
         }
+    }
+}
+
+// Main memory ends where text VRAM begins, and a word operand may lie across the border, with the text wait.
+TEST_F(CpuInstructions, WordOperandsAtTheEndOfMainMemory) {
+    cpu.text_wait = 1;
+    for (const uint32_t linear : {0x7FFFF, 0x9EFFF, 0x9F000, 0x9FFFE, 0x9FFFF}) {
+        load({0x01, 0x07});  // ADD [BX],AX
+        poke(linear, {0x34, 0x12});
+        cpu.set_segment(DS, static_cast<uint16_t>(linear >> 4));
+        cpu.bx() = linear & 0x0F;
+        cpu.ax() = 0x0101;
+        EXPECT_EQ(step(), linear == 0x9FFFF ? 8 : 7) << std::hex << linear;
+        EXPECT_EQ(peek(linear, 2), (Bytes{0x35, 0x13})) << std::hex << linear;
     }
 }
 

@@ -17,16 +17,20 @@ struct FlagsOnly : Operation {
 };
 
 struct Add : Stores {
-    static auto apply(StatusFlags& status, auto a, auto b) { return status.set_sum(a, b, a + b); }
+    static auto apply(StatusFlags& status, auto a, auto b) { return status.set_sum<decltype(a)>(a, b, a + b); }
 };
 struct Adc : Stores {
-    static auto apply(StatusFlags& status, auto a, auto b) { return status.set_sum(a, b, a + b + status.carry()); }
+    static auto apply(StatusFlags& status, auto a, auto b) {
+        return status.set_sum<decltype(a)>(a, b, a + b + status.carry());
+    }
 };
 struct Sub : Stores {
-    static auto apply(StatusFlags& status, auto a, auto b) { return status.set_sum(a, b, a - b); }
+    static auto apply(StatusFlags& status, auto a, auto b) { return status.set_sum<decltype(a)>(a, b, a - b); }
 };
 struct Sbb : Stores {
-    static auto apply(StatusFlags& status, auto a, auto b) { return status.set_sum(a, b, a - b - status.carry()); }
+    static auto apply(StatusFlags& status, auto a, auto b) {
+        return status.set_sum<decltype(a)>(a, b, a - b - status.carry());
+    }
 };
 struct And : Stores {
     static auto apply(StatusFlags& status, auto a, auto b) { return status.set_logic<decltype(a)>(a & b); }
@@ -80,8 +84,13 @@ struct AluRegRm : AluInstruction<T, Operation> {
 
 template <class Operation, class T, class Immediate>
 struct AluRmImm : Instruction<T, 3, 7> {
+    // A short immediate keeps its sign above `T`, where it changes nothing.
     static void execute(Core& core, auto rm, ModRm) {
-        combine<Operation>(core, rm, core.fetch_extended<T, Immediate>());
+        if constexpr (sizeof(Immediate) == sizeof(T)) {
+            combine<Operation>(core, rm, core.fetch<T>());
+        } else {
+            combine<Operation>(core, rm, core.fetch_extended<uint32_t, Immediate>());
+        }
     }
 };
 

@@ -1,8 +1,11 @@
 // Multiplication and division. The double-width operand is AH:AL for bytes and DX:AX for words.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <utility>
 
+#include "common/bytes.h"
 #include "cpu/forms.h"
 
 namespace ovx::x86 {
@@ -60,6 +63,41 @@ struct ImulImm : LongInstruction<Word, 13> {
     }
 };
 
+struct Division {
+    uint32_t quotient, remainder;
+};
+
+// Long division over the quotient's low `bits`, a bit at each step. The remainder must start below `divisor` << `bits`.
+template <uint32_t bits, size_t... step>
+void long_division(Division& division, uint32_t divisor, std::index_sequence<step...>) {
+    const auto take_bit = [&](uint32_t bit) {
+        if (division.remainder >> bit >= divisor) {
+            division.remainder -= divisor << bit;
+            division.quotient |= 1u << bit;
+        }
+    };
+    (take_bit(bits - 1 - step), ...);
+}
+
+// For a dividend whose upper `T` is below the divisor, so that the quotient fits in a `T`. Without a divide
+// instruction, long division over no more of the quotient's bits than it may have is shorter than the library's.
+template <class T>
+Division divide_into_fitting_quotient(uint32_t dividend, uint32_t divisor) {
+    if constexpr (divides_in_one_step) {
+        return {dividend / divisor, dividend % divisor};
+    } else {
+        constexpr uint32_t half = bit_width<T> / 2;
+        Division division{0, dividend};
+        // The quotient's top bit lies no higher than the dividend's above the divisor's.
+        if (std::countl_zero(divisor) - std::countl_zero(dividend) < static_cast<int>(half)) {
+            long_division<half>(division, divisor, std::make_index_sequence<half>());
+        } else {
+            long_division<bit_width<T>>(division, divisor, std::make_index_sequence<bit_width<T>>());
+        }
+        return division;
+    }
+}
+
 inline void divide_error(Core& core, ModRm modrm) { core.fault(vector::divide_error, 2 + modrm.displacement_size()); }
 
 template <class T>
@@ -71,7 +109,8 @@ struct Div : LongInstruction<T, 14> {
             return divide_error(core, modrm);
         }
         const uint32_t dividend = upper << bit_width<T> | accumulator<T>(core).get();
-        set_halves<T>(core, dividend % divisor, dividend / divisor);
+        const Division division = divide_into_fitting_quotient<T>(dividend, divisor);
+        set_halves<T>(core, division.remainder, division.quotient);
     }
 };
 
@@ -80,12 +119,26 @@ struct Idiv : LongInstruction<T, 17> {
     static void execute(Core& core, auto rm, ModRm modrm) {
         const int32_t divisor = as_signed(rm.get());
         const int32_t dividend = as_signed(upper_half<T>(core).get()) << bit_width<T> | accumulator<T>(core).get();
-
-        // No divisor brings the most negative dividend into range, and -1 would make the host trap.
-        if (divisor == 0 || dividend == INT32_MIN || !fits_signed<T>(dividend / divisor)) [[unlikely]] {
-            return divide_error(core, modrm);
+        if constexpr (divides_in_one_step) {
+            // No divisor brings the most negative dividend into range, and -1 would make the host trap.
+            if (divisor == 0 || dividend == INT32_MIN || !fits_signed<T>(dividend / divisor)) [[unlikely]] {
+                return divide_error(core, modrm);
+            }
+            set_halves<T>(core, dividend % divisor, dividend / divisor);
+        } else {
+            const uint32_t dividend_size = dividend < 0 ? 0u - dividend : dividend;
+            const uint32_t divisor_size = divisor < 0 ? 0u - divisor : divisor;
+            // Past this the quotient fits in no `T`, signed or not; a divisor of 0 is always past it.
+            if (dividend_size >> bit_width<T> >= divisor_size) [[unlikely]] {
+                return divide_error(core, modrm);
+            }
+            const Division size = divide_into_fitting_quotient<T>(dividend_size, divisor_size);
+            const int32_t quotient = (dividend ^ divisor) < 0 ? -int32_t(size.quotient) : int32_t(size.quotient);
+            if (!fits_signed<T>(quotient)) [[unlikely]] {
+                return divide_error(core, modrm);
+            }
+            set_halves<T>(core, dividend < 0 ? -int32_t(size.remainder) : int32_t(size.remainder), quotient);
         }
-        set_halves<T>(core, dividend % divisor, dividend / divisor);
     }
 };
 

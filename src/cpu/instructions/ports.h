@@ -25,7 +25,8 @@ void write_port(Core& core, uint16_t port, T value) {
 
 template <class T>
 void in_dx(Core& core) {
-    accumulator<T>(core).set(read_port<T>(core, core.cpu().dx()));
+    const T value = read_port<T>(core, core.cpu().dx());
+    accumulator<T>(core).set(value);
 }
 
 template <class T>
@@ -38,7 +39,8 @@ template <class T>
 void in_imm(Core& core) {
     const Byte port = core.fetch<Byte>();
     if (sizeof(T) == 1) core.cpu().in_address = core.cpu().base[CS] + core.ip();
-    accumulator<T>(core).set(read_port<T>(core, port));
+    const T value = read_port<T>(core, port);
+    accumulator<T>(core).set(value);
     core.cpu().in_address = 0;
 }
 

@@ -13,21 +13,30 @@ namespace ovx::x86 {
 
 inline bool runs_backwards(const Core& core) { return core.cpu().flags & flag::direction; }
 
+// How an index moves from one element to the next.
+template <class T>
+uint32_t element_step(const Core& core) {
+    return (runs_backwards(core) ? -1u : 1u) * uint32_t{sizeof(T)};
+}
+
 // The string at DS:SI or ES:DI.
 template <class T, Register index>
 struct String {
     static uint32_t base(const Core& core) { return index == SI ? core.cpu().data_operand_base : core.cpu().base[ES]; }
 
     static void skip(const Core& core, uint32_t elements) {
-        core.cpu().regs[index] += (runs_backwards(core) ? -elements : elements) * sizeof(T);
+        core.cpu().regs[index] += elements * element_step<T>(core);
     }
 
     // Steps over an element and gives its address.
-    static uint32_t next(const Core& core) {
-        const uint32_t linear = base(core) + core.cpu().regs[index];
-        skip(core, 1);
+    static uint32_t next(const Core& core, uint32_t step) {
+        uint16_t& offset = core.cpu().regs[index];
+        const uint32_t linear = base(core) + offset;
+        offset += step;
         return linear;
     }
+
+    static uint32_t next(const Core& core) { return next(core, element_step<T>(core)); }
 
     // How many of the next elements lie in one piece in main memory. The two below serve only for those.
     static uint32_t unbroken_elements(const Core& core) {
@@ -60,6 +69,9 @@ struct StringInstruction : Instruction<T, single_clocks> {
     static constexpr int32_t element_clocks = repeated_clocks;
 
     static uint32_t locate(Core& core) { return String<T, index>::next(core); }
+
+    // The same within a repeat, which works out the step once: no device changes DF meanwhile.
+    static uint32_t locate(Core& core, uint32_t step) { return String<T, index>::next(core, step); }
 };
 
 template <class T>
@@ -161,9 +173,10 @@ void count_off(Core& core, int32_t elements) {
 // Goes on while there are elements and `go_on` holds after the last.
 template <class I>
 void repeat_while(Core& core, auto go_on) {
+    const uint32_t step = element_step<typename I::Value>(core);
     for (uint32_t left = core.cpu().cx(); left > 0;) {
         core.spend(I::element_clocks);
-        I::execute(core, Mapped<typename I::Value>{core, I::locate(core)});
+        I::execute(core, Mapped<typename I::Value>{core, I::locate(core, step)});
         core.cpu().cx() = --left;
         if (!go_on()) return;
     }
