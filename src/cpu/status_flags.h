@@ -25,10 +25,8 @@ inline constexpr uint16_t overflow = 0x0800;
 }  // namespace flag
 
 // CF, PF, ZF and SF of a byte result, in their FLAGS positions. Bit 8 of the index is the carry out.
-using CpuFlagTable = std::array<uint8_t, 512>;
-
-inline constexpr CpuFlagTable cpu_flag_table = [] {
-    CpuFlagTable table{};
+inline constexpr std::array<uint8_t, 512> CpuFlagTable = [] {
+    std::array<uint8_t, 512> table{};
     for (uint32_t result = 0; result < table.size(); ++result) {
         const auto byte = static_cast<uint8_t>(result);
         table[result] = (result != byte ? flag::carry : 0) | (std::popcount(byte) % 2 == 0 ? flag::parity : 0) |
@@ -52,7 +50,7 @@ constexpr int32_t as_signed(T value) {
 class StatusFlags {
 public:
     bool carry() const { return carry_ & carry_out; }
-    bool parity() const { return cpu_flag_table[parity_byte()] & flag::parity; }
+    bool parity() const { return CpuFlagTable[parity_byte()] & flag::parity; }
     bool auxiliary() const { return carries_ & flag::auxiliary; }
     bool zero() const { return static_cast<uint16_t>(result_) == 0; }
     bool sign() const { return result_ >> 31; }
@@ -101,7 +99,7 @@ public:
                       1u << 31 >> 24 == flag::sign);
         const uint32_t top = result_ >> 24;
         const uint32_t sign_and_unused = (top ^ (top & flag::sign ? unused_bits : 0)) & (flag::sign | unused_bits);
-        return (carry_ >> 16 & flag::carry) | (cpu_flag_table[parity_byte()] & flag::parity) |
+        return (carry_ >> 16 & flag::carry) | (CpuFlagTable[parity_byte()] & flag::parity) |
                (carries_ & flag::auxiliary) | (zero() ? flag::zero : 0) | sign_and_unused |
                ((carries_ ^ carries_ << 1) >> 5 & flag::overflow);
     }

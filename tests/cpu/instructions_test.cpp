@@ -168,7 +168,7 @@ TEST(CpuFlagTable, GivesCarryParityZeroAndSignOfAByteResult) {
         {0x080, 0x80},  // SF, and an odd count of ones
         {0x003, 0x04},  // PF alone
     };
-    for (const auto& c : cases) EXPECT_EQ(cpu_flag_table[c.result], c.flags) << std::hex << c.result;
+    for (const auto& c : cases) EXPECT_EQ(CpuFlagTable[c.result], c.flags) << std::hex << c.result;
 }
 
 TEST_F(CpuInstructions, PopfAndPushfCarryEveryCombinationOfFlags) {

@@ -18,7 +18,7 @@ constexpr uint8_t volume_bits = 0x03;
 
 SwitchPort switch_port_at(uint16_t port) { return static_cast<SwitchPort>(port >> 8 & 0x0F); }
 
-bool has_odd_parity(uint8_t value) { return !(cpu_flag_table[value] & flag::parity); }
+bool has_odd_parity(uint8_t value) { return !(CpuFlagTable[value] & flag::parity); }
 uint8_t with_parity(uint8_t value, uint8_t parity_bit) { return has_odd_parity(value) ? value : value | parity_bit; }
 
 void change(uint8_t& setting, uint8_t bits, uint32_t value) {
