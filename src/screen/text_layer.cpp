@@ -1,7 +1,6 @@
 // Builds the text layer, a row of cells at a time.
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "common/bytes.h"
 #include "machine/font_memory.h"
@@ -75,9 +74,23 @@ constexpr std::array<PixelGroup, 8> inks = [] {
     return groups;
 }();
 
+// Eight lines of a glyph in a word, the first in the low byte; each line is a byte of pixels.
+using GlyphWord = uint64_t;
+constexpr int glyph_words = glyph_lines / sizeof(GlyphWord);
+
+// Four lines, each shown twice.
+constexpr GlyphWord doubled_lines(uint32_t four) {
+    const auto doubled_pair = [](uint32_t two) {
+        const uint32_t apart = (two | two << 8) & 0x00FF'00FF;
+        return apart | apart << 8;
+    };
+    return doubled_pair(four & 0xFFFF) | GlyphWord{doubled_pair(four >> 16)} << 32;
+}
+
 struct Cell {
-    // The glyph as it is shown, and after it a line for wherever the row has no glyph.
-    std::array<uint8_t, glyph_lines + 1> lines;
+    // The glyph as it is shown, and after it a line for wherever the row has no glyph. The glyph is written a word at
+    // a time.
+    alignas(GlyphWord) std::array<uint8_t, glyph_lines + 1> lines;
     uint8_t attribute;
     bool joins_previous;
     PixelGroup ink;
@@ -91,23 +104,25 @@ struct Cell {
         const bool blinks = attribute & text_attribute::blink;
         const bool shown = (attribute & text_attribute::visible) && (!blinks || blinking_visible);
 
-        // A glyph that starts at its block graphic may run a little past the end of the font, into unused memory.
-        std::array<uint64_t, 2> words;
-        std::memcpy(words.data(), &guest_memory[address::font + (shown ? glyph.offset : font_offset::blank)],
-                    sizeof words);
-        const uint8_t paper = attribute & text_attribute::reverse ? 0xFF : 0;
-        const uint8_t lines_drawn = attribute & (text_attribute::underline | text_attribute::line_or_blocks);
-
-        const auto bits = bytes_of(words);
+        // Glyphs lie on boundaries of 8 bytes in the font. One that starts at its block graphic may run a little past
+        // the end of the font, into unused memory.
+        const uint8_t* font_lines = &guest_memory[address::font + (shown ? glyph.offset : font_offset::blank)];
+        std::array<GlyphWord, glyph_words> words;
         if (glyph.stretched) {
-#pragma GCC unroll 8
-            for (int i = 0; i < glyph_lines; i += 2) lines[i] = lines[i + 1] = bits[i / 2] ^ paper;
+            words[0] = doubled_lines(load_aligned_le<uint32_t>(font_lines));
+            words[1] = doubled_lines(load_aligned_le<uint32_t>(font_lines + 4));
         } else {
-#pragma GCC unroll 16
-            for (int i = 0; i < glyph_lines; ++i) lines[i] = bits[i] ^ paper;
+            words[0] = load_aligned_le<GlyphWord>(font_lines);
+            words[1] = load_aligned_le<GlyphWord>(font_lines + 8);
         }
-        lines.back() = paper;
-        return !(words[0] | words[1] | paper | lines_drawn);
+
+        const bool reversed = attribute & text_attribute::reverse;
+        const GlyphWord paper = reversed ? ~GlyphWord{0} : 0;
+        for (int i = 0; i < glyph_words; ++i)
+            store_aligned_le<GlyphWord>(&lines[sizeof(GlyphWord) * i], words[i] ^ paper);
+        lines.back() = low_byte(paper);
+        const bool lines_drawn = attribute & (text_attribute::underline | text_attribute::line_or_blocks);
+        return !(words[0] | words[1]) && !reversed && !lines_drawn;
     }
 };
 
@@ -115,7 +130,8 @@ struct Cell {
 template <const auto& expand>
 class TextRow {
 public:
-    void fetch(uint32_t first_cell) {
+    // Out of line, fetching a row and drawing a line each have the registers to themselves.
+    [[gnu::noinline]] void fetch(uint32_t first_cell) {
         const uint32_t cursor_cell = text_blink.cursor_visible ? uint32_t{gdc.master.cursor} : text_cells;
         const bool blinking_visible = text_blink.blinking_visible;
         GlyphReader reader;
@@ -141,7 +157,7 @@ public:
     // Outside these blocks every line of the row is blank.
     BlockSet inked_blocks() const { return inked_; }
 
-    void draw(LayerLine& pixels, int line) const {
+    [[gnu::noinline]] void draw(LayerLine& pixels, int line) const {
         draw_glyphs(pixels, line >= 0 && line < std::min<int>(crtc.cl, glyph_lines) ? line : glyph_lines);
         const GdcCursorForm& form = gdc.master.cursor_form;
         if (cursor_column_ < columns && line >= form.cursor_top() && line <= form.cursor_bottom()) draw_cursor(pixels);
