@@ -1,6 +1,7 @@
 // Builds the text layer, a row of cells at a time.
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "common/bytes.h"
 #include "machine/font_memory.h"
@@ -67,13 +68,6 @@ private:
     bool right_half_follows_ = false;
 };
 
-// The pixels of each text colour.
-constexpr std::array<PixelGroup, 8> inks = [] {
-    std::array<PixelGroup, 8> groups{};
-    for (uint32_t colour = 0; colour < groups.size(); ++colour) groups[colour] = all_pixels(16 * (colour + 1));
-    return groups;
-}();
-
 // Eight lines of a glyph in a word, the first in the low byte; each line is a byte of pixels.
 using GlyphWord = uint64_t;
 constexpr int glyph_words = glyph_lines / sizeof(GlyphWord);
@@ -93,13 +87,11 @@ struct Cell {
     alignas(GlyphWord) std::array<uint8_t, glyph_lines + 1> lines;
     uint8_t attribute;
     bool joins_previous;
-    PixelGroup ink;
 
     // Returns whether the cell has no pixels of its own on any line, though the cursor may give it some.
     bool load(const Glyph& glyph, uint8_t attribute_byte, bool blinking_visible) {
         attribute = attribute_byte;
         joins_previous = glyph.joins_previous;
-        ink = inks[text_attribute::colour(attribute)];
 
         const bool blinks = attribute & text_attribute::blink;
         const bool shown = (attribute & text_attribute::visible) && (!blinks || blinking_visible);
@@ -126,8 +118,8 @@ struct Cell {
     }
 };
 
-// `expand` makes the pixels of a cell, and so sets its width.
-template <const auto& expand>
+// `inked_expand` makes the pixels of a cell in each colour, and so sets its width.
+template <const auto& inked_expand>
 class TextRow {
 public:
     // Out of line, fetching a row and drawing a line each have the registers to themselves.
@@ -143,6 +135,7 @@ public:
             const uint8_t attribute = cell_attribute(cell);
             const bool is_blank =
                 cells_[column].load(reader.next(cell_code(cell), attribute), attribute, blinking_visible);
+            expansions_[column] = &inked_expand[text_attribute::colour(attribute)];
             attributes |= attribute;
             if (cell == cursor_cell) cursor_column = column;
             if (!is_blank) inked |= cell_blocks[column];
@@ -168,14 +161,16 @@ public:
     }
 
 private:
-    static constexpr int groups = sizeof expand[0] / sizeof(PixelGroup);
+    using Expansion = std::remove_cvref_t<decltype(inked_expand[0])>;
+    static constexpr int groups = sizeof inked_expand[0][0] / sizeof(PixelGroup);
     static constexpr int cell_width = groups * group_width;
     static constexpr int columns = layer_width / cell_width;
 
     // Both kinds of line are drawn this far to the right of their cell.
     static constexpr int line_offset = 4;
 
-    uint8_t ink_at(int x) const { return low_byte(cells_[x / cell_width].ink); }
+    // A lit pixel of the cell's colour, as a line of ink shows it.
+    uint8_t ink_at(int x) const { return low_byte((*expansions_[x / cell_width])[0xFF][0]); }
 
     // Where the cell in each column may draw, its lines included.
     static constexpr std::array<BlockSet, columns + 1> cell_blocks = [] {
@@ -190,8 +185,8 @@ private:
     void draw_glyphs(LayerLine& pixels, size_t line) const {
         PixelGroup* group = pixels.groups.data();
 #pragma GCC unroll 8
-        for (const Cell& cell : cells_) {
-            for (const PixelGroup mask : expand[cell.lines[line]]) *group++ = mask & cell.ink;
+        for (int column = 0; column < columns; ++column) {
+            for (const PixelGroup inked : (*expansions_[column])[cells_[column].lines[line]]) *group++ = inked;
         }
     }
 
@@ -215,8 +210,9 @@ private:
     }
 
     std::array<Cell, columns> cells_;
-    int cursor_column_ = columns;  // `columns` when the cursor is elsewhere
-    uint8_t attributes_ = 0;       // of all cells together
+    std::array<const Expansion*, columns> expansions_;  // in the colour of each cell
+    int cursor_column_ = columns;                       // `columns` when the cursor is elsewhere
+    uint8_t attributes_ = 0;                            // of all cells together
     BlockSet inked_ = 0;
 };
 
@@ -236,11 +232,11 @@ BlockSet replace_line(LayerLine& line, const LayerLine& drawn) {
 }
 
 // A line that is only partly changed is drawn aside, so that the blocks that differ can be told.
-template <const auto& expand>
+template <const auto& inked_expand>
 void build_text(bool rebuild_all) {
     if (rebuild_all) text_blink.has_user_glyphs = 0;
 
-    TextRow<expand> row;
+    TextRow<inked_expand> row;
     LayerLine drawn;
     bool row_changed = false;
     scan_text(
@@ -260,7 +256,7 @@ void build_text(bool rebuild_all) {
 
 }  // namespace
 
-void screen_draw_text(bool rebuild_all) { build_text<text_expand>(rebuild_all); }
-void screen_draw_text_wide(bool rebuild_all) { build_text<text_expand_wide>(rebuild_all); }
+void screen_draw_text(bool rebuild_all) { build_text<text_expand_inked>(rebuild_all); }
+void screen_draw_text_wide(bool rebuild_all) { build_text<text_expand_wide_inked>(rebuild_all); }
 
 }  // namespace ovx
