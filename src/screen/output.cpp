@@ -63,6 +63,7 @@ struct DimmedGraphics {
 // Makes a span of a line from the text and one other.
 const LayerLine& combine(LayerLine& __restrict result, const LayerLine& text, const LayerLine& other, BlockSpan span,
                          auto operation) {
+#pragma GCC unroll 2
     for (int block = span.first; block < span.end; ++block) {
         const int first = block * block_groups;
 #pragma GCC unroll 4
