@@ -184,7 +184,7 @@ private:
 
     void draw_glyphs(LayerLine& pixels, size_t line) const {
         PixelGroup* group = pixels.groups.data();
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (int column = 0; column < columns; ++column) {
             for (const PixelGroup inked : (*expansions_[column])[cells_[column].lines[line]]) *group++ = inked;
         }
