@@ -88,8 +88,9 @@ struct Cell {
     uint8_t attribute;
     bool joins_previous;
 
-    // Returns whether the cell has no pixels of its own on any line, though the cursor may give it some.
-    bool load(const Glyph& glyph, uint8_t attribute_byte, bool blinking_visible) {
+    // Returns whether the cell has no pixels of its own on any line, though the cursor may give it some. Within the
+    // loop over a row, what it needs of the font and the mode stays in registers.
+    [[gnu::always_inline]] bool load(const Glyph& glyph, uint8_t attribute_byte, bool blinking_visible) {
         attribute = attribute_byte;
         joins_previous = glyph.joins_previous;
 
