@@ -19,6 +19,10 @@ constexpr size_t plane_expand_index(uint32_t plane, uint8_t bits) { return 256 *
 
 inline TextExpand text_expand;
 inline TextExpandWide text_expand_wide;
+
+// The same for text of each colour: a set bit gives the colour's text pixels.
+inline std::array<TextExpand, 8> text_expand_inked;
+inline std::array<TextExpandWide, 8> text_expand_wide_inked;
 inline PlaneExpand plane_expand;
 
 }  // namespace ovx

@@ -133,7 +133,7 @@ private:
             for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at((offset + i) % address::plane_size);
             return;
         }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at(offset + i);
     }
 

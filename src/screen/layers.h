@@ -19,6 +19,9 @@ inline constexpr int line_groups = layer_width / group_width;
 
 constexpr PixelGroup all_pixels(uint8_t value) { return value * PixelGroup{0x0101'0101'0101'0101}; }
 
+// What a lit pixel of text in a colour (0-7) holds.
+constexpr uint8_t text_pixel(uint32_t colour) { return static_cast<uint8_t>(16 * (colour + 1)); }
+
 // The builders and the output handle a line in whole groups, so a line is held as groups, and its bytes are seen
 // through them.
 struct LayerLine {

@@ -48,6 +48,11 @@ struct OneLayer {
     }
 };
 
+// A graphics layer alone: colours 0-15, so that two pixels make one index of a byte.
+struct GraphicsAlone : OneLayer {
+    using WithoutText = GraphicsAlone;
+};
+
 struct DimmedGraphics {
     using WithoutText = DimmedGraphics;
     static IndexedLine line(const Layer& graphics, int y, BlockSpan, LayerLine&) {
@@ -58,6 +63,7 @@ struct DimmedGraphics {
 // Makes a span of a line from the text and one other.
 const LayerLine& combine(LayerLine& __restrict result, const LayerLine& text, const LayerLine& other, BlockSpan span,
                          auto operation) {
+#pragma GCC unroll 2
     for (int block = span.first; block < span.end; ++block) {
         const int first = block * block_groups;
 #pragma GCC unroll 4
@@ -71,7 +77,7 @@ const LayerLine& combine(LayerLine& __restrict result, const LayerLine& text, co
 constexpr PixelGroup odd_text_indexes(PixelGroup text) { return text >> 4; }
 
 struct TwoLayers {
-    using WithoutText = OneLayer;
+    using WithoutText = GraphicsAlone;
     static IndexedLine line(const Layer& graphics, int y, BlockSpan span, LayerLine& scratch) {
         const auto overlay = [](PixelGroup text, PixelGroup under) { return text | under; };
         return {combine(scratch, text_layer[y], graphics[y], span, overlay), palette_index::layers};
@@ -152,10 +158,82 @@ void put_span(const Display& display, const IndexedLine& line, int x, int end) {
     for (; x < end; ++x) display.put(x, line.colours[indexes[x]]);
 }
 
+// How the display puts two neighbouring pixels in one aligned 32-bit word, the first in the low half: along a line
+// when the x step is one pixel, or across two lines when the y step is, as on a display turned on its side.
+enum class PixelPairs : uint8_t { none, along_lines, across_lines };
+
+PixelPairs pixel_pairs(const DisplayLock& lock) {
+    if (reinterpret_cast<uintptr_t>(lock.pixels) % alignof(uint32_t)) return PixelPairs::none;
+    if (lock.x_step == sizeof(uint16_t) && lock.y_step % alignof(uint32_t) == 0) return PixelPairs::along_lines;
+    if (lock.y_step == sizeof(uint16_t) && lock.x_step % alignof(uint32_t) == 0) return PixelPairs::across_lines;
+    return PixelPairs::none;
+}
+
+// The colours of two graphics pixels by the index (first | second << 4), made when a draw first needs them.
+class PairColours {
+public:
+    const std::array<uint32_t, 256>& get() {
+        if (!made_) {
+            const PaletteColour* colours = &host_palette[palette_index::layers];
+            for (uint32_t pair = 0; pair < words_.size(); ++pair) {
+                words_[pair] = (colours[pair & 0x0F] & 0xFFFF) | (colours[pair >> 4] & 0xFFFF) << 16;
+            }
+            made_ = true;
+        }
+        return words_;
+    }
+
+private:
+    std::array<uint32_t, 256> words_;
+    bool made_ = false;
+};
+
+// The graphics of a line from `x`, a multiple of 8, to `end` at two pixels a store.
+void put_pairs_along(const ScreenDrawContext& context, int y, const LayerLine& graphics, PairColours& pairs, int x,
+                     int end) {
+    const auto& words = pairs.get();
+    uint8_t* word = context.pixels + y * context.y_step + x * context.x_step;
+    for (; x + group_width <= end; x += group_width, word += group_width * sizeof(uint16_t)) {
+        const PixelGroup group = graphics.groups[x / group_width];
+        const PixelGroup pair_indexes = group | group >> 4;  // in every other byte
+#pragma GCC unroll 4
+        for (int i = 0; i < group_width / 2; ++i) {
+            store_aligned_le<uint32_t>(word + sizeof(uint32_t) * i, words[low_byte(pair_indexes >> 16 * i)]);
+        }
+    }
+    AlignedDisplayLine display(context, y);
+    for (; x < end; ++x) display.put(x, host_palette[palette_index::layers + graphics[x]]);
+}
+
+// The graphics of an even line and the line after it from `x` to `end`, two pixels above each other a store.
+void put_pairs_across(const ScreenDrawContext& context, int y, const Layer& graphics, PairColours& pairs, int x,
+                      int end) {
+    const auto& words = pairs.get();
+    const uint8_t* first = graphics[y].pixels() + x;
+    const uint8_t* second = graphics[y + 1].pixels() + x;
+    const ptrdiff_t step = context.x_step;
+    uint8_t* word = context.pixels + y * context.y_step + x * step;
+    for (; x + 4 <= end; x += 4, first += 4, second += 4) {
+        const uint32_t pair_indexes = load_aligned_le<uint32_t>(first) | load_aligned_le<uint32_t>(second) << 4;
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i, word += step) {
+            store_aligned_le<uint32_t>(word, words[low_byte(pair_indexes >> 8 * i)]);
+        }
+    }
+    for (; x < end; ++x, word += step) store_aligned_le<uint32_t>(word, words[*first++ | *second++ << 4]);
+}
+
 using enum LineMode;
 
-template <class Display, class Source, LineMode mode>
-void put_blocks(ScreenDrawContext& context, int y, BlockSet blocks, LayerLine& scratch) {
+template <class Display, class Source, LineMode mode, PixelPairs pairing>
+void put_blocks(ScreenDrawContext& context, int y, BlockSet blocks, LayerLine& scratch, PairColours& pairs) {
+    if constexpr (std::is_same_v<Source, GraphicsAlone> && pairing == PixelPairs::along_lines && mode != doubled) {
+        for_each_run(blocks, [&](int first, int after) {
+            put_pairs_along(context, y, (*context.layer)[y], pairs, first * block_width,
+                            std::min(after * block_width, context.width));
+        });
+        return;
+    }
     for_each_run(blocks, [&](int first, int after) {
         const IndexedLine line = Source::line(*context.layer, y, {first, after}, scratch);
         const int x_end = std::min(after * block_width, context.width);
@@ -164,31 +242,56 @@ void put_blocks(ScreenDrawContext& context, int y, BlockSet blocks, LayerLine& s
     });
 }
 
-template <class Display, class Source, LineMode mode = normal>
+// Draws the graphics blocks of an even line and the next at two pixels a store.
+void put_shared_blocks(ScreenDrawContext& context, int y, BlockSet shared, PairColours& pairs) {
+    for_each_run(shared, [&](int first, int after) {
+        put_pairs_across(context, y, *context.layer, pairs, first * block_width,
+                         std::min(after * block_width, context.width));
+    });
+}
+
+template <class Display, class Source, LineMode mode = normal, PixelPairs pairing = PixelPairs::none>
 void output(ScreenDrawContext& context, int end) {
     using WithoutText = typename Source::WithoutText;
+    constexpr bool pairs_across =
+        pairing == PixelPairs::across_lines && mode == normal && std::is_same_v<WithoutText, GraphicsAlone>;
     alignas(16) LayerLine scratch;
+    PairColours pairs;
     for (int y = context.line; y < end; ++y) {
         BlockSet blocks = context.blocks[y];
         if (mode == lines200_dimmed && y % 2) blocks |= context.blocks[y - 1];
+        if constexpr (pairs_across) {
+            // The blocks that both lines draw from the graphics alone.
+            BlockSet shared = 0;
+            if (y % 2 == 0 && y + 1 < end) {
+                shared = blocks & context.blocks[y + 1];
+                if (!std::is_same_v<Source, GraphicsAlone>) shared &= ~(text_ink[y] | text_ink[y + 1]);
+            }
+            if (shared) {
+                put_shared_blocks(context, y, shared, pairs);
+                blocks &= ~shared;
+                context.blocks[y + 1] &= ~shared;
+            }
+        }
         if (!blocks) continue;
 
         if constexpr (std::is_same_v<Source, WithoutText>) {
-            put_blocks<Display, Source, mode>(context, y, blocks, scratch);
+            put_blocks<Display, Source, mode, pairing>(context, y, blocks, scratch, pairs);
         } else {
-            put_blocks<Display, Source, mode>(context, y, blocks & text_ink[y], scratch);
-            put_blocks<Display, WithoutText, mode>(context, y, blocks & ~text_ink[y], scratch);
+            put_blocks<Display, Source, mode, pairing>(context, y, blocks & text_ink[y], scratch, pairs);
+            put_blocks<Display, WithoutText, mode, pairing>(context, y, blocks & ~text_ink[y], scratch, pairs);
         }
     }
     context.line = end;
 }
 
-template <class Display>
+template <class Display, PixelPairs pairing = PixelPairs::none>
 constexpr ScreenOutputTable routines = [] {
     constexpr auto screen_out_blank = output<Display, Black>;
     constexpr auto screen_out_blank_doubled = output<Display, Black, doubled>;
     constexpr auto screen_out_one_layer = output<Display, OneLayer>;
-    constexpr auto screen_out_two_layers = output<Display, TwoLayers>;
+    constexpr auto screen_out_graphics = output<Display, GraphicsAlone, normal, pairing>;
+    constexpr auto screen_out_two_layers = output<Display, TwoLayers, normal, pairing>;
     constexpr auto screen_out_one_layer_200 = output<Display, ByTurns<OneLayer, TextAlone>>;
     constexpr auto screen_out_graphics_200 = output<Display, ByTurns<OneLayer, Background>>;
     constexpr auto screen_out_two_layers_200 = output<Display, ByTurns<TwoLayers, TextAlone>>;
@@ -198,7 +301,7 @@ constexpr ScreenOutputTable routines = [] {
     constexpr auto screen_out_one_layer_doubled = output<Display, OneLayer, doubled>;
     constexpr auto screen_out_two_layers_doubled = output<Display, TwoLayers, doubled>;
     return ScreenOutputTable{{
-        {screen_out_blank, screen_out_one_layer, screen_out_one_layer, screen_out_two_layers},
+        {screen_out_blank, screen_out_one_layer, screen_out_graphics, screen_out_two_layers},
         {screen_out_blank, screen_out_one_layer_200, screen_out_graphics_200, screen_out_two_layers_200},
         {screen_out_blank, screen_out_one_layer_200, screen_out_graphics_200_dim, screen_out_two_layers_200_dim},
         {screen_out_blank_doubled, screen_out_one_layer_doubled, screen_out_one_layer_doubled,
@@ -209,7 +312,13 @@ constexpr ScreenOutputTable routines = [] {
 }  // namespace
 
 const ScreenOutputTable& screen_output_table(const DisplayLock& lock) {
-    return AlignedDisplayLine::suits(lock) ? routines<AlignedDisplayLine> : routines<DisplayLine>;
+    if (!AlignedDisplayLine::suits(lock)) return routines<DisplayLine>;
+    switch (pixel_pairs(lock)) {
+        case PixelPairs::along_lines: return routines<AlignedDisplayLine, PixelPairs::along_lines>;
+        case PixelPairs::across_lines: return routines<AlignedDisplayLine, PixelPairs::across_lines>;
+        case PixelPairs::none: break;
+    }
+    return routines<AlignedDisplayLine>;
 }
 
 }  // namespace ovx

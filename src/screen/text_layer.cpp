@@ -1,7 +1,7 @@
 // Builds the text layer, a row of cells at a time.
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <type_traits>
 
 #include "common/bytes.h"
 #include "machine/font_memory.h"
@@ -68,54 +68,63 @@ private:
     bool right_half_follows_ = false;
 };
 
-// The pixels of each text colour.
-constexpr std::array<PixelGroup, 8> inks = [] {
-    std::array<PixelGroup, 8> groups{};
-    for (uint32_t colour = 0; colour < groups.size(); ++colour) groups[colour] = all_pixels(16 * (colour + 1));
-    return groups;
-}();
+// Eight lines of a glyph in a word, the first in the low byte; each line is a byte of pixels.
+using GlyphWord = uint64_t;
+constexpr int glyph_words = glyph_lines / sizeof(GlyphWord);
+
+// Four lines, each shown twice.
+constexpr GlyphWord doubled_lines(uint32_t four) {
+    const auto doubled_pair = [](uint32_t two) {
+        const uint32_t apart = (two | two << 8) & 0x00FF'00FF;
+        return apart | apart << 8;
+    };
+    return doubled_pair(four & 0xFFFF) | GlyphWord{doubled_pair(four >> 16)} << 32;
+}
 
 struct Cell {
-    // The glyph as it is shown, and after it a line for wherever the row has no glyph.
-    std::array<uint8_t, glyph_lines + 1> lines;
+    // The glyph as it is shown, and after it a line for wherever the row has no glyph. The glyph is written a word at
+    // a time.
+    alignas(GlyphWord) std::array<uint8_t, glyph_lines + 1> lines;
     uint8_t attribute;
     bool joins_previous;
-    PixelGroup ink;
 
-    // Returns whether the cell has no pixels of its own on any line, though the cursor may give it some.
-    bool load(const Glyph& glyph, uint8_t attribute_byte, bool blinking_visible) {
+    // Returns whether the cell has no pixels of its own on any line, though the cursor may give it some. Within the
+    // loop over a row, what it needs of the font and the mode stays in registers.
+    [[gnu::always_inline]] bool load(const Glyph& glyph, uint8_t attribute_byte, bool blinking_visible) {
         attribute = attribute_byte;
         joins_previous = glyph.joins_previous;
-        ink = inks[text_attribute::colour(attribute)];
 
         const bool blinks = attribute & text_attribute::blink;
         const bool shown = (attribute & text_attribute::visible) && (!blinks || blinking_visible);
 
-        // A glyph that starts at its block graphic may run a little past the end of the font, into unused memory.
-        std::array<uint64_t, 2> words;
-        std::memcpy(words.data(), &guest_memory[address::font + (shown ? glyph.offset : font_offset::blank)],
-                    sizeof words);
-        const uint8_t paper = attribute & text_attribute::reverse ? 0xFF : 0;
-        const uint8_t lines_drawn = attribute & (text_attribute::underline | text_attribute::line_or_blocks);
-
-        const auto bits = bytes_of(words);
+        // Glyphs lie on boundaries of 8 bytes in the font. One that starts at its block graphic may run a little past
+        // the end of the font, into unused memory.
+        const uint8_t* font_lines = &guest_memory[address::font + (shown ? glyph.offset : font_offset::blank)];
+        std::array<GlyphWord, glyph_words> words;
         if (glyph.stretched) {
-#pragma GCC unroll 8
-            for (int i = 0; i < glyph_lines; i += 2) lines[i] = lines[i + 1] = bits[i / 2] ^ paper;
+            words[0] = doubled_lines(load_aligned_le<uint32_t>(font_lines));
+            words[1] = doubled_lines(load_aligned_le<uint32_t>(font_lines + 4));
         } else {
-#pragma GCC unroll 16
-            for (int i = 0; i < glyph_lines; ++i) lines[i] = bits[i] ^ paper;
+            words[0] = load_aligned_le<GlyphWord>(font_lines);
+            words[1] = load_aligned_le<GlyphWord>(font_lines + 8);
         }
-        lines.back() = paper;
-        return !(words[0] | words[1] | paper | lines_drawn);
+
+        const bool reversed = attribute & text_attribute::reverse;
+        const GlyphWord paper = reversed ? ~GlyphWord{0} : 0;
+        for (int i = 0; i < glyph_words; ++i)
+            store_aligned_le<GlyphWord>(&lines[sizeof(GlyphWord) * i], words[i] ^ paper);
+        lines.back() = low_byte(paper);
+        const bool lines_drawn = attribute & (text_attribute::underline | text_attribute::line_or_blocks);
+        return !(words[0] | words[1]) && !reversed && !lines_drawn;
     }
 };
 
-// `expand` makes the pixels of a cell, and so sets its width.
-template <const auto& expand>
+// `inked_expand` makes the pixels of a cell in each colour, and so sets its width.
+template <const auto& inked_expand>
 class TextRow {
 public:
-    void fetch(uint32_t first_cell) {
+    // Out of line, fetching a row and drawing a line each have the registers to themselves.
+    [[gnu::noinline]] void fetch(uint32_t first_cell) {
         const uint32_t cursor_cell = text_blink.cursor_visible ? uint32_t{gdc.master.cursor} : text_cells;
         const bool blinking_visible = text_blink.blinking_visible;
         GlyphReader reader;
@@ -127,6 +136,7 @@ public:
             const uint8_t attribute = cell_attribute(cell);
             const bool is_blank =
                 cells_[column].load(reader.next(cell_code(cell), attribute), attribute, blinking_visible);
+            expansions_[column] = &inked_expand[text_attribute::colour(attribute)];
             attributes |= attribute;
             if (cell == cursor_cell) cursor_column = column;
             if (!is_blank) inked |= cell_blocks[column];
@@ -141,7 +151,7 @@ public:
     // Outside these blocks every line of the row is blank.
     BlockSet inked_blocks() const { return inked_; }
 
-    void draw(LayerLine& pixels, int line) const {
+    [[gnu::noinline]] void draw(LayerLine& pixels, int line) const {
         draw_glyphs(pixels, line >= 0 && line < std::min<int>(crtc.cl, glyph_lines) ? line : glyph_lines);
         const GdcCursorForm& form = gdc.master.cursor_form;
         if (cursor_column_ < columns && line >= form.cursor_top() && line <= form.cursor_bottom()) draw_cursor(pixels);
@@ -152,14 +162,16 @@ public:
     }
 
 private:
-    static constexpr int groups = sizeof expand[0] / sizeof(PixelGroup);
+    using Expansion = std::remove_cvref_t<decltype(inked_expand[0])>;
+    static constexpr int groups = sizeof inked_expand[0][0] / sizeof(PixelGroup);
     static constexpr int cell_width = groups * group_width;
     static constexpr int columns = layer_width / cell_width;
 
     // Both kinds of line are drawn this far to the right of their cell.
     static constexpr int line_offset = 4;
 
-    uint8_t ink_at(int x) const { return low_byte(cells_[x / cell_width].ink); }
+    // A lit pixel of the cell's colour, as a line of ink shows it.
+    uint8_t ink_at(int x) const { return low_byte((*expansions_[x / cell_width])[0xFF][0]); }
 
     // Where the cell in each column may draw, its lines included.
     static constexpr std::array<BlockSet, columns + 1> cell_blocks = [] {
@@ -173,9 +185,9 @@ private:
 
     void draw_glyphs(LayerLine& pixels, size_t line) const {
         PixelGroup* group = pixels.groups.data();
-#pragma GCC unroll 8
-        for (const Cell& cell : cells_) {
-            for (const PixelGroup mask : expand[cell.lines[line]]) *group++ = mask & cell.ink;
+#pragma GCC unroll 16
+        for (int column = 0; column < columns; ++column) {
+            for (const PixelGroup inked : (*expansions_[column])[cells_[column].lines[line]]) *group++ = inked;
         }
     }
 
@@ -199,8 +211,9 @@ private:
     }
 
     std::array<Cell, columns> cells_;
-    int cursor_column_ = columns;  // `columns` when the cursor is elsewhere
-    uint8_t attributes_ = 0;       // of all cells together
+    std::array<const Expansion*, columns> expansions_;  // in the colour of each cell
+    int cursor_column_ = columns;                       // `columns` when the cursor is elsewhere
+    uint8_t attributes_ = 0;                            // of all cells together
     BlockSet inked_ = 0;
 };
 
@@ -220,11 +233,11 @@ BlockSet replace_line(LayerLine& line, const LayerLine& drawn) {
 }
 
 // A line that is only partly changed is drawn aside, so that the blocks that differ can be told.
-template <const auto& expand>
+template <const auto& inked_expand>
 void build_text(bool rebuild_all) {
     if (rebuild_all) text_blink.has_user_glyphs = 0;
 
-    TextRow<expand> row;
+    TextRow<inked_expand> row;
     LayerLine drawn;
     bool row_changed = false;
     scan_text(
@@ -244,7 +257,7 @@ void build_text(bool rebuild_all) {
 
 }  // namespace
 
-void screen_draw_text(bool rebuild_all) { build_text<text_expand>(rebuild_all); }
-void screen_draw_text_wide(bool rebuild_all) { build_text<text_expand_wide>(rebuild_all); }
+void screen_draw_text(bool rebuild_all) { build_text<text_expand_inked>(rebuild_all); }
+void screen_draw_text_wide(bool rebuild_all) { build_text<text_expand_wide_inked>(rebuild_all); }
 
 }  // namespace ovx

@@ -1,5 +1,6 @@
 // What the screen shows, for pictures that can be worked out by hand.
 #include <functional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,52 @@ TEST(GraphicsScreen, Shows16ColoursUnderTextInEveryLayout) {
         }
         EXPECT_EQ(across(639, 399, 1), "G");
         EXPECT_EQ(headless.pixel(0, 400), 0);
+    }
+}
+
+// Graphics without text, which the display may take two pixels at a time: along a line, or on the turned screen
+// down two lines. Each pixel is checked against its planes, after a whole frame and after changes that touch a line
+// without the one it shares its stores with.
+TEST(GraphicsScreen, ShowsEveryPixelOfGraphicsAloneInEveryLayout) {
+    const auto colour = [](uint32_t entry) { return (17 * entry / 8) << 11 | (17 * (15 - entry) / 4) << 5 | 17; };
+    const auto index_at = [](int x, int y) {
+        const uint32_t byte = y * 80 + x / 8;
+        uint32_t index = 0;
+        for (uint32_t plane = 0; plane < 4; ++plane) {
+            index |= (mem_read8(address::planes[plane] + byte) >> (7 - x % 8) & 1) << plane;
+        }
+        return index;
+    };
+    const struct {
+        bool rotated, odd_address;
+    } layouts[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& layout : layouts) {
+        const TestMachine machine;
+        headless.rotated = layout.rotated;
+        headless.odd_address = layout.odd_address;
+        select_400_lines();
+        select_16_colours();
+        graphics_gdc.start();
+        for (uint8_t entry = 0; entry < 16; ++entry) set_analog_colour(entry, entry, 0xF0 | (15 - entry), 8);
+        std::mt19937 random(7);
+        for (const uint32_t plane : address::planes) {
+            for (uint32_t byte = 0; byte < address::plane_size; ++byte) mem_write8(plane + byte, low_byte(random()));
+        }
+        const auto changes = [&](int first_line, int lines_apart) {
+            for (int y = first_line; y < 400; y += lines_apart) {
+                mem_write8(address::planes[y % 4] + y * 80 + y % 80, low_byte(random()));
+            }
+        };
+        for (const auto& change : std::initializer_list<std::function<void()>>{
+                 [] {}, [&] { changes(0, 2); }, [&] { changes(1, 2); }, [&] { changes(5, 3); }}) {
+            change();
+            draw_screen();
+            int wrong = 0;
+            for (int y = 0; y < 400; ++y) {
+                for (int x = 0; x < 640; ++x) wrong += headless.pixel(x, y) != colour(index_at(x, y));
+            }
+            EXPECT_EQ(wrong, 0) << "rotated " << layout.rotated << ", odd address " << layout.odd_address;
+        }
     }
 }
 
