@@ -244,30 +244,40 @@ TEST(GraphicsScreen, FollowsTheSlavesParameters) {
     }
 }
 
+// The display turned on its side or not, and its first pixel at an odd address or not.
+struct DisplayLayout {
+    bool rotated, odd_address;
+};
+
+constexpr DisplayLayout every_layout[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+
+// What palette entry 0-15 shows after `start_ramp_graphics`: red rising and green falling, at a little blue.
+constexpr uint16_t ramp_colour(uint32_t entry) { return (17 * entry / 8) << 11 | (17 * (15 - entry) / 4) << 5 | 17; }
+
+// 400 lines of 16-colour graphics on a display of that layout, in the colours of `ramp_colour`.
+void start_ramp_graphics(const DisplayLayout& layout) {
+    headless.rotated = layout.rotated;
+    headless.odd_address = layout.odd_address;
+    select_400_lines();
+    select_16_colours();
+    graphics_gdc.start();
+    for (uint8_t entry = 0; entry < 16; ++entry) set_analog_colour(entry, entry, 0xF0 | (15 - entry), 8);
+}
+
 TEST(GraphicsScreen, Shows16ColoursUnderTextInEveryLayout) {
-    const struct {
-        bool rotated, odd_address;
-    } layouts[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const auto& layout : layouts) {
+    for (const auto& layout : every_layout) {
         const TestMachine machine;
-        headless.rotated = layout.rotated;
-        headless.odd_address = layout.odd_address;
-        select_400_lines();
-        select_16_colours();
+        start_ramp_graphics(layout);
         start_text();
-        graphics_gdc.start();
 
         // The last sixteen pixels of the screen count from 0 to 15, and the last of them lies under text.
         for (uint32_t plane = 0; const uint16_t bits : {0x5555, 0x3333, 0x0F0F, 0xFF00}) {
             mem_write16(address::planes[plane++] + 31998, bits);
         }
-        for (uint8_t entry = 0; entry < 16; ++entry) set_analog_colour(entry, entry, 0xF0 | (15 - entry), 8);
         fill_glyph(0x80420, 0x01);
         put_cell(1999, 'B', green);
         draw_screen();
-        for (int i = 0; i < 15; ++i) {
-            EXPECT_EQ(headless.pixel(624 + i, 399), (17 * i / 8) << 11 | (17 * (15 - i) / 4) << 5 | 17 * 8 / 8);
-        }
+        for (int i = 0; i < 15; ++i) EXPECT_EQ(headless.pixel(624 + i, 399), ramp_colour(i));
         EXPECT_EQ(across(639, 399, 1), "G");
         EXPECT_EQ(headless.pixel(0, 400), 0);
     }
@@ -277,7 +287,6 @@ TEST(GraphicsScreen, Shows16ColoursUnderTextInEveryLayout) {
 // down two lines. Each pixel is checked against its planes, after a whole frame and after changes that touch a line
 // without the one it shares its stores with.
 TEST(GraphicsScreen, ShowsEveryPixelOfGraphicsAloneInEveryLayout) {
-    const auto colour = [](uint32_t entry) { return (17 * entry / 8) << 11 | (17 * (15 - entry) / 4) << 5 | 17; };
     const auto index_at = [](int x, int y) {
         const uint32_t byte = y * 80 + x / 8;
         uint32_t index = 0;
@@ -286,17 +295,9 @@ TEST(GraphicsScreen, ShowsEveryPixelOfGraphicsAloneInEveryLayout) {
         }
         return index;
     };
-    const struct {
-        bool rotated, odd_address;
-    } layouts[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const auto& layout : layouts) {
+    for (const auto& layout : every_layout) {
         const TestMachine machine;
-        headless.rotated = layout.rotated;
-        headless.odd_address = layout.odd_address;
-        select_400_lines();
-        select_16_colours();
-        graphics_gdc.start();
-        for (uint8_t entry = 0; entry < 16; ++entry) set_analog_colour(entry, entry, 0xF0 | (15 - entry), 8);
+        start_ramp_graphics(layout);
         std::mt19937 random(7);
         for (const uint32_t plane : address::planes) {
             for (uint32_t byte = 0; byte < address::plane_size; ++byte) mem_write8(plane + byte, low_byte(random()));
@@ -312,7 +313,7 @@ TEST(GraphicsScreen, ShowsEveryPixelOfGraphicsAloneInEveryLayout) {
             draw_screen();
             int wrong = 0;
             for (int y = 0; y < 400; ++y) {
-                for (int x = 0; x < 640; ++x) wrong += headless.pixel(x, y) != colour(index_at(x, y));
+                for (int x = 0; x < 640; ++x) wrong += headless.pixel(x, y) != ramp_colour(index_at(x, y));
             }
             EXPECT_EQ(wrong, 0) << "rotated " << layout.rotated << ", odd address " << layout.odd_address;
         }
