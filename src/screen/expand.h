@@ -25,4 +25,18 @@ inline std::array<TextExpand, 8> text_expand_inked;
 inline std::array<TextExpandWide, 8> text_expand_wide_inked;
 inline PlaneExpand plane_expand;
 
+// Four pixels of two planes: the entry for (four bits of the first plane | four bits of the second << 4) holds, for
+// each pixel from the left, its bit of the first plane and, above it, its bit of the second.
+using PlanePairExpand = std::array<uint32_t, 256>;
+inline constexpr PlanePairExpand plane_pair_expand = [] {
+    PlanePairExpand table{};
+    for (uint32_t bits = 0; bits < table.size(); ++bits) {
+        for (int pixel = 0; pixel < 4; ++pixel) {
+            const uint32_t first = bits >> (3 - pixel) & 1, second = bits >> (7 - pixel) & 1;
+            table[bits] |= (first | second << 1) << 8 * pixel;
+        }
+    }
+    return table;
+}();
+
 }  // namespace ovx

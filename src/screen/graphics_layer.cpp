@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/bytes.h"
 #include "machine/devices/gdc.h"
 #include "machine/settings.h"
 #include "screen/expand.h"
@@ -126,19 +127,52 @@ private:
         return bits(0) | bits(1) | bits(2) | bits(3);
     }
 
+    // With registers of half a group, a group from the table of each plane would take two loads and two ORs a plane.
+    // Instead a pair of planes gives four pixels at a time: the left half of each group from the high bits of their
+    // bytes and the right half from the low ones. Where a block's planes start on a word boundary, each plane's word
+    // holds the block's 32 pixels.
+    static void convert_block(PixelGroup* groups, const std::array<const uint8_t*, 4>& planes, uint32_t offset,
+                              const PlanePairExpand& pairs) {
+        const auto word = [&](uint32_t plane) { return load_aligned_le<uint32_t>(planes[plane] + offset); };
+        const uint32_t b = word(0), r = word(1), g = word(2), e = word(3);
+        uint8_t* halves = reinterpret_cast<uint8_t*>(groups);
+        const auto indexes = [](uint32_t low_plane, uint32_t high_plane) {
+            constexpr uint32_t low_bits = 0x0F0F'0F0F;
+            return (low_plane & low_bits) | (high_plane & low_bits) << 4;
+        };
+        put_halves(halves, indexes(b >> 4, r >> 4), indexes(g >> 4, e >> 4), pairs);
+        put_halves(halves + sizeof(uint32_t), indexes(b, r), indexes(g, e), pairs);
+    }
+
+    // The same half of four groups, by the indexes into `pairs` for the low planes and for the high ones.
+    static void put_halves(uint8_t* halves, uint32_t low_planes, uint32_t high_planes, const PlanePairExpand& pairs) {
+#pragma GCC unroll 4
+        for (int i = 0; i < block_groups; ++i) {
+            const uint32_t half = pairs[low_byte(low_planes >> 8 * i)] | pairs[low_byte(high_planes >> 8 * i)] << 2;
+            store_aligned_le<uint32_t>(halves + sizeof(PixelGroup) * i, half);
+        }
+    }
+
     // The blocks may run past the end of the planes, and on from their start.
     void convert(PixelGroup* groups, uint32_t offset, int blocks) const {
         const uint32_t count = blocks * block_bytes;
         if (offset > address::plane_size - count) {
             for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at((offset + i) % address::plane_size);
-            return;
-        }
+        } else if (!registers_hold_a_group && offset % block_bytes == 0) {
+            const std::array<const uint8_t*, 4> planes = planes_;
+            const PlanePairExpand& pairs = pairs_;
+            for (int block = 0; block < blocks; ++block) {
+                convert_block(groups + block * block_groups, planes, offset + block * block_bytes, pairs);
+            }
+        } else {
 #pragma GCC unroll 8
-        for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at(offset + i);
+            for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at(offset + i);
+        }
     }
 
     uint32_t bank_;  // its mark in each byte
     std::array<const uint8_t*, 4> planes_;
+    const PlanePairExpand& pairs_ = plane_pair_expand;  // held in a register, so that an index reaches it in one step
 };
 
 void clear_marks(uint32_t bank) {

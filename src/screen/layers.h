@@ -17,6 +17,9 @@ using PixelGroup = uint64_t;
 inline constexpr int group_width = sizeof(PixelGroup);
 inline constexpr int line_groups = layer_width / group_width;
 
+// As on a 64-bit processor; in narrower ones a group is two words.
+inline constexpr bool registers_hold_a_group = sizeof(uintptr_t) >= sizeof(PixelGroup);
+
 constexpr PixelGroup all_pixels(uint8_t value) { return value * PixelGroup{0x0101'0101'0101'0101}; }
 
 // What a lit pixel of text in a colour (0-7) holds.
