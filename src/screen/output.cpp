@@ -188,6 +188,23 @@ private:
     bool made_ = false;
 };
 
+// A span of a line from `x`, which is even, at two pixels a store.
+void put_span_in_pairs(const ScreenDrawContext& context, int y, const IndexedLine& line, int x, int end) {
+    const uint8_t* indexes = line.indexes.pixels();
+    const PaletteColour* colours = line.colours;
+    uint8_t* word = context.pixels + y * context.y_step + x * context.x_step;
+    const auto put_pair = [&](int first) {
+        store_aligned_le<uint32_t>(word, colours[indexes[first]] | colours[indexes[first + 1]] << 16);
+        word += sizeof(uint32_t);
+    };
+    for (; x + block_width <= end; x += block_width) {
+#pragma GCC unroll 16
+        for (int i = 0; i < block_width; i += 2) put_pair(x + i);
+    }
+    for (; x + 2 <= end; x += 2) put_pair(x);
+    if (x < end) AlignedDisplayLine(context, y).put(x, colours[indexes[x]]);
+}
+
 // The graphics of a line from `x`, a multiple of 8, to `end` at two pixels a store.
 void put_pairs_along(const ScreenDrawContext& context, int y, const LayerLine& graphics, PairColours& pairs, int x,
                      int end) {
@@ -238,7 +255,13 @@ void put_blocks(ScreenDrawContext& context, int y, BlockSet blocks, LayerLine& s
         const IndexedLine line = Source::line(*context.layer, y, {first, after}, scratch);
         const int x_end = std::min(after * block_width, context.width);
         constexpr int copies = mode == doubled ? 2 : 1;
-        for (int i = 0; i < copies; ++i) put_span(Display(context, copies * y + i), line, first * block_width, x_end);
+        for (int i = 0; i < copies; ++i) {
+            if constexpr (pairing == PixelPairs::along_lines) {
+                put_span_in_pairs(context, copies * y + i, line, first * block_width, x_end);
+            } else {
+                put_span(Display(context, copies * y + i), line, first * block_width, x_end);
+            }
+        }
     });
 }
 
@@ -287,19 +310,20 @@ void output(ScreenDrawContext& context, int end) {
 
 template <class Display, PixelPairs pairing = PixelPairs::none>
 constexpr ScreenOutputTable routines = [] {
-    constexpr auto screen_out_blank = output<Display, Black>;
-    constexpr auto screen_out_blank_doubled = output<Display, Black, doubled>;
-    constexpr auto screen_out_one_layer = output<Display, OneLayer>;
+    constexpr auto screen_out_blank = output<Display, Black, normal, pairing>;
+    constexpr auto screen_out_blank_doubled = output<Display, Black, doubled, pairing>;
+    constexpr auto screen_out_one_layer = output<Display, OneLayer, normal, pairing>;
     constexpr auto screen_out_graphics = output<Display, GraphicsAlone, normal, pairing>;
     constexpr auto screen_out_two_layers = output<Display, TwoLayers, normal, pairing>;
-    constexpr auto screen_out_one_layer_200 = output<Display, ByTurns<OneLayer, TextAlone>>;
-    constexpr auto screen_out_graphics_200 = output<Display, ByTurns<OneLayer, Background>>;
-    constexpr auto screen_out_two_layers_200 = output<Display, ByTurns<TwoLayers, TextAlone>>;
-    constexpr auto screen_out_graphics_200_dim = output<Display, ByTurns<OneLayer, DimmedGraphics>, lines200_dimmed>;
+    constexpr auto screen_out_one_layer_200 = output<Display, ByTurns<OneLayer, TextAlone>, normal, pairing>;
+    constexpr auto screen_out_graphics_200 = output<Display, ByTurns<OneLayer, Background>, normal, pairing>;
+    constexpr auto screen_out_two_layers_200 = output<Display, ByTurns<TwoLayers, TextAlone>, normal, pairing>;
+    constexpr auto screen_out_graphics_200_dim =
+        output<Display, ByTurns<OneLayer, DimmedGraphics>, lines200_dimmed, pairing>;
     constexpr auto screen_out_two_layers_200_dim =
-        output<Display, ByTurns<TwoLayers, TextOnDimmedGraphics>, lines200_dimmed>;
-    constexpr auto screen_out_one_layer_doubled = output<Display, OneLayer, doubled>;
-    constexpr auto screen_out_two_layers_doubled = output<Display, TwoLayers, doubled>;
+        output<Display, ByTurns<TwoLayers, TextOnDimmedGraphics>, lines200_dimmed, pairing>;
+    constexpr auto screen_out_one_layer_doubled = output<Display, OneLayer, doubled, pairing>;
+    constexpr auto screen_out_two_layers_doubled = output<Display, TwoLayers, doubled, pairing>;
     return ScreenOutputTable{{
         {screen_out_blank, screen_out_one_layer, screen_out_graphics, screen_out_two_layers},
         {screen_out_blank, screen_out_one_layer_200, screen_out_graphics_200, screen_out_two_layers_200},

@@ -15,7 +15,7 @@ inline constexpr uint32_t layers = 26;   // + (graphics byte | text byte)
 inline constexpr uint32_t black_text = layers + 16;
 }  // namespace palette_index
 
-// RGB565, each in a word of its own, as the output looks colours up by their index.
+// RGB565, each in the low half of a word of its own, as the output looks colours up by their index.
 using PaletteColour = uint32_t;
 using HostPalette = std::array<PaletteColour, 192>;
 inline HostPalette host_palette;
