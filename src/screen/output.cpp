@@ -273,25 +273,59 @@ void put_shared_blocks(ScreenDrawContext& context, int y, BlockSet shared, PairC
     });
 }
 
+// The spans of an even line and the line after it from `x` to `end`, two pixels above each other a store.
+void put_spans_across(const ScreenDrawContext& context, int y, const IndexedLine& upper, const IndexedLine& lower,
+                      int x, int end) {
+    const uint8_t* first = upper.indexes.pixels() + x;
+    const uint8_t* second = lower.indexes.pixels() + x;
+    const PaletteColour *first_colours = upper.colours, *second_colours = lower.colours;
+    const ptrdiff_t step = context.x_step;
+    uint8_t* word = context.pixels + y * context.y_step + x * step;
+    const auto put_pair = [&] {
+        store_aligned_le<uint32_t>(word, first_colours[*first++] | second_colours[*second++] << 16);
+        word += step;
+    };
+    for (; x + group_width <= end; x += group_width) {
+#pragma GCC unroll 8
+        for (int i = 0; i < group_width; ++i) put_pair();
+    }
+    for (; x < end; ++x) put_pair();
+}
+
+// Draws the blocks of an even line and the next from `Source` at two pixels a store.
+template <class Source>
+void put_shared_spans(ScreenDrawContext& context, int y, BlockSet shared, LayerLine& upper_scratch,
+                      LayerLine& lower_scratch) {
+    for_each_run(shared, [&](int first, int after) {
+        const IndexedLine upper = Source::line(*context.layer, y, {first, after}, upper_scratch);
+        const IndexedLine lower = Source::line(*context.layer, y + 1, {first, after}, lower_scratch);
+        put_spans_across(context, y, upper, lower, first * block_width, std::min(after * block_width, context.width));
+    });
+}
+
 template <class Display, class Source, LineMode mode = normal, PixelPairs pairing = PixelPairs::none>
 void output(ScreenDrawContext& context, int end) {
     using WithoutText = typename Source::WithoutText;
-    constexpr bool pairs_across =
-        pairing == PixelPairs::across_lines && mode == normal && std::is_same_v<WithoutText, GraphicsAlone>;
-    alignas(16) LayerLine scratch;
+    constexpr bool pairs_across = pairing == PixelPairs::across_lines && mode == normal;
+    alignas(16) LayerLine scratch, lower_scratch;
     PairColours pairs;
     for (int y = context.line; y < end; ++y) {
         BlockSet blocks = context.blocks[y];
         if (mode == lines200_dimmed && y % 2) blocks |= context.blocks[y - 1];
         if constexpr (pairs_across) {
-            // The blocks that both lines draw from the graphics alone.
-            BlockSet shared = 0;
-            if (y % 2 == 0 && y + 1 < end) {
-                shared = blocks & context.blocks[y + 1];
-                if (!std::is_same_v<Source, GraphicsAlone>) shared &= ~(text_ink[y] | text_ink[y + 1]);
-            }
+            // The blocks that both lines draw, and among them those that both draw from the graphics alone.
+            const BlockSet shared = y % 2 == 0 && y + 1 < end ? blocks & context.blocks[y + 1] : 0;
             if (shared) {
-                put_shared_blocks(context, y, shared, pairs);
+                BlockSet graphics_alone = 0;
+                if constexpr (std::is_same_v<Source, GraphicsAlone>) {
+                    graphics_alone = shared;
+                } else if constexpr (std::is_same_v<WithoutText, GraphicsAlone>) {
+                    graphics_alone = shared & ~(text_ink[y] | text_ink[y + 1]);
+                }
+                if (graphics_alone) put_shared_blocks(context, y, graphics_alone, pairs);
+                if (shared & ~graphics_alone) {
+                    put_shared_spans<Source>(context, y, shared & ~graphics_alone, scratch, lower_scratch);
+                }
                 blocks &= ~shared;
                 context.blocks[y + 1] &= ~shared;
             }
