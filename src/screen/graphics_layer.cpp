@@ -129,19 +129,23 @@ private:
 
     // With registers of half a group, a group from the table of each plane would take two loads and two ORs a plane.
     // Instead a pair of planes gives four pixels at a time: the left half of each group from the high bits of their
-    // bytes and the right half from the low ones. Where a block's planes start on a word boundary, each plane's word
-    // holds the block's 32 pixels.
-    static void convert_block(PixelGroup* groups, const std::array<const uint8_t*, 4>& planes, uint32_t offset,
-                              const PlanePairExpand& pairs) {
-        const auto word = [&](uint32_t plane) { return load_aligned_le<uint32_t>(planes[plane] + offset); };
-        const uint32_t b = word(0), r = word(1), g = word(2), e = word(3);
-        uint8_t* halves = reinterpret_cast<uint8_t*>(groups);
-        const auto indexes = [](uint32_t low_plane, uint32_t high_plane) {
-            constexpr uint32_t low_bits = 0x0F0F'0F0F;
+    // bytes and the right half from the low ones. Where blocks start on a word boundary, each plane's word holds a
+    // block's 32 pixels.
+    [[gnu::noinline]] static void convert_word_blocks(uint8_t* halves, std::array<const uint8_t*, 4> planes, int blocks,
+                                                      const PlanePairExpand& pairs, uint32_t low_bits) {
+        const auto indexes = [&](uint32_t low_plane, uint32_t high_plane) {
             return (low_plane & low_bits) | (high_plane & low_bits) << 4;
         };
-        put_halves(halves, indexes(b >> 4, r >> 4), indexes(g >> 4, e >> 4), pairs);
-        put_halves(halves + sizeof(uint32_t), indexes(b, r), indexes(g, e), pairs);
+        for (const uint8_t* const end = halves + blocks * block_width; halves != end; halves += block_width) {
+            const auto next_word = [&](uint32_t plane) {
+                const uint32_t word = load_aligned_le<uint32_t>(planes[plane]);
+                planes[plane] += sizeof word;
+                return word;
+            };
+            const uint32_t b = next_word(0), r = next_word(1), g = next_word(2), e = next_word(3);
+            put_halves(halves, indexes(b >> 4, r >> 4), indexes(g >> 4, e >> 4), pairs);
+            put_halves(halves + sizeof(uint32_t), indexes(b, r), indexes(g, e), pairs);
+        }
     }
 
     // The same half of four groups, by the indexes into `pairs` for the low planes and for the high ones.
@@ -159,11 +163,9 @@ private:
         if (offset > address::plane_size - count) {
             for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at((offset + i) % address::plane_size);
         } else if (!registers_hold_a_group && offset % block_bytes == 0) {
-            const std::array<const uint8_t*, 4> planes = planes_;
-            const PlanePairExpand& pairs = pairs_;
-            for (int block = 0; block < blocks; ++block) {
-                convert_block(groups + block * block_groups, planes, offset + block * block_bytes, pairs);
-            }
+            std::array<const uint8_t*, 4> planes = planes_;
+            for (const uint8_t*& plane : planes) plane += offset;
+            convert_word_blocks(reinterpret_cast<uint8_t*>(groups), planes, blocks, pairs_, low_bits_);
         } else {
 #pragma GCC unroll 8
             for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at(offset + i);
@@ -172,7 +174,10 @@ private:
 
     uint32_t bank_;  // its mark in each byte
     std::array<const uint8_t*, 4> planes_;
-    const PlanePairExpand& pairs_ = plane_pair_expand;  // held in a register, so that an index reaches it in one step
+    // Reached through the converter, so that the word conversion holds both in registers: the table's address, which
+    // an index then reaches in one step, and the mask, which would otherwise be built anew at each use.
+    const PlanePairExpand& pairs_ = plane_pair_expand;
+    const uint32_t low_bits_ = 0x0F0F'0F0F;
 };
 
 void clear_marks(uint32_t bank) {
