@@ -149,6 +149,18 @@ public:
 
     [[gnu::noinline]] void draw(LayerLine& pixels, int line) const {
         draw_glyphs(pixels, line >= 0 && line < std::min<int>(crtc.cl, glyph_lines) ? line : glyph_lines);
+        draw_lines_and_cursor(pixels, line);
+    }
+
+    // Whether each line of a glyph is shown on the line of the row with its number.
+    static bool shows_whole_glyphs() { return crtc.cl >= glyph_lines; }
+
+    // Draws the lines from 0 of every glyph, which `shows_whole_glyphs`, onto the layer lines from `first`.
+    void draw_glyph_lines(LayerLine* first) const {
+        for (int line = 0; line < glyph_lines; line += lines_at_once) draw_glyph_lines(first + line, line);
+    }
+
+    void draw_lines_and_cursor(LayerLine& pixels, int line) const {
         const GdcCursorForm& form = gdc.master.cursor_form;
         if (cursor_column_ < columns && line >= form.cursor_top() && line <= form.cursor_bottom()) draw_cursor(pixels);
         if ((attributes_ & text_attribute::underline) && line + 1 == crtc_row_lines().bottom) draw_underlines(pixels);
@@ -186,9 +198,24 @@ private:
         return blocks;
     }();
 
+    // Each cell's expansion is found once for these lines, whose pointers stay in registers.
+    static constexpr int lines_at_once = 8;
+
+    [[gnu::noinline]] void draw_glyph_lines(LayerLine* first, int first_line) const {
+        for (int column = 0; column < columns; ++column) {
+            const Expansion& expansion = *expansions_[column];
+            const uint8_t* glyph = &cells_[column].lines[first_line];
+            PixelGroup* group = &first->groups[column * groups];
+#pragma GCC unroll 8
+            for (int line = 0; line < lines_at_once; ++line, group += line_groups) {
+                for (int i = 0; i < groups; ++i) group[i] = expansion[glyph[line]][i];
+            }
+        }
+    }
+
     void draw_glyphs(LayerLine& pixels, size_t line) const {
         PixelGroup* group = pixels.groups.data();
-#pragma GCC unroll 16
+#pragma GCC unroll 20
         for (int column = 0; column < columns; ++column) {
             for (const PixelGroup inked : (*expansions_[column])[cells_[column].lines[line]]) *group++ = inked;
         }
@@ -235,7 +262,8 @@ BlockSet replace_line(LayerLine& line, const LayerLine& drawn) {
     return changed;
 }
 
-// A line that is only partly changed is drawn aside, so that the blocks that differ can be told.
+// A line that is only partly changed is drawn aside, so that the blocks that differ can be told. When everything is
+// drawn anew, the lines of a row that follow each other from its first are drawn together.
 template <const auto& inked_expand>
 void build_text(bool rebuild_all) {
     if (rebuild_all) text_blink.has_user_glyphs = 0;
@@ -243,18 +271,47 @@ void build_text(bool rebuild_all) {
     TextRow<inked_expand> row;
     LayerLine drawn;
     bool row_changed = false;
+    struct {
+        int y, line, count;  // layer lines from `y`, showing the row's lines from `line`
+    } run{0, 0, 0};
+    const auto draw_run = [&] {
+        const bool whole = run.line == 0 && run.count >= glyph_lines && row.shows_whole_glyphs();
+        if (whole) row.draw_glyph_lines(&text_layer[run.y]);
+        for (int i = 0; i < run.count; ++i) {
+            LayerLine& pixels = text_layer[run.y + i];
+            if (whole && i < glyph_lines) {
+                row.draw_lines_and_cursor(pixels, run.line + i);
+            } else {
+                row.draw(pixels, run.line + i);
+            }
+            text_ink[run.y + i] = row.inked_blocks();
+            mark_blocks(line_mark::text, run.y + i, whole_line);
+        }
+        run.count = 0;
+    };
     scan_text(
         screen_geometry.text.bottom,
         [&](uint32_t first_cell) {
+            if (run.count) draw_run();
             row_changed = rebuild_all || is_row_marked(first_cell);
             if (row_changed) row.fetch(first_cell);
         },
         [&](int y, int line) {
             if (!row_changed) return;
-            row.draw(rebuild_all ? text_layer[y] : drawn, line);
+            if (rebuild_all) {
+                if (run.count && y == run.y + run.count && line == run.line + run.count) {
+                    ++run.count;
+                } else {
+                    if (run.count) draw_run();
+                    run = {y, line, 1};
+                }
+                return;
+            }
+            row.draw(drawn, line);
             text_ink[y] = row.inked_blocks();
-            mark_blocks(line_mark::text, y, rebuild_all ? whole_line : replace_line(text_layer[y], drawn));
+            mark_blocks(line_mark::text, y, replace_line(text_layer[y], drawn));
         });
+    if (run.count) draw_run();
     vram_dirty.text = {};
 }
 
