@@ -94,16 +94,14 @@ struct Cell {
         attribute = attribute_byte;
         joins_previous = glyph.joins_previous();
 
-        // Glyphs lie on boundaries of 8 bytes in the font. One that starts at its block graphic may run a little past
-        // the end of the font, into unused memory.
+        // Glyphs lie on boundaries of 8 bytes in the font. Sixteen lines are read of every glyph, so one of 8 lines
+        // or one that starts at its block graphic may run a little past the end of the font, into unused memory.
         const uint8_t* font_lines = &guest_memory[address::font + (shown ? glyph.offset() : font_offset::blank)];
-        std::array<GlyphWord, glyph_words> words;
+        std::array<GlyphWord, glyph_words> words = {load_aligned_le<GlyphWord>(font_lines),
+                                                    load_aligned_le<GlyphWord>(font_lines + 8)};
         if (glyph.stretched()) {
-            words[0] = doubled_lines(load_aligned_le<uint32_t>(font_lines));
-            words[1] = doubled_lines(load_aligned_le<uint32_t>(font_lines + 4));
-        } else {
-            words[0] = load_aligned_le<GlyphWord>(font_lines);
-            words[1] = load_aligned_le<GlyphWord>(font_lines + 8);
+            words = {doubled_lines(static_cast<uint32_t>(words[0])),
+                     doubled_lines(static_cast<uint32_t>(words[0] >> 32))};
         }
 
         const GlyphWord paper = attribute & text_attribute::reverse ? ~GlyphWord{0} : 0;
@@ -134,6 +132,9 @@ public:
             if (!cells_[column].load(reader, attribute, (attribute & shown_bits) == text_attribute::visible)) {
                 inked |= cell_blocks[column];
             }
+        }
+        for (int column = 0; column < columns; ++column) {
+            const uint8_t attribute = cells_[column].attribute;
             expansions_[column] = &inked_expand[text_attribute::colour(attribute)];
             attributes |= attribute;
         }
