@@ -28,7 +28,6 @@ public:
         } else if (high_byte(code) & kanji_mask_) {
             next_two_byte(code, blocks);
         } else {
-            user_half_ = 0;
             offset_ = (blocks ? one_byte_blocks_ : one_byte_text_) + glyph_lines * low_byte(code);
             stretched_ = stretch_;
             joins_previous_ = false;
@@ -46,16 +45,21 @@ private:
         if (font_row::is_user_defined(row)) {
             // These fill one cell each, and neighbours take turns at showing the left and the right half.
             text_blink.has_user_glyphs = 1;
-            joins_previous_ = user_half_ && left_half == offset_ / glyph_lines * glyph_lines;
-            offset_ = left_half + user_half_;
-            user_half_ ^= font_offset::right_half;
+            const bool right = shows_user_left_half(offset_);
+            joins_previous_ = right && left_half == offset_ / glyph_lines * glyph_lines;
+            offset_ = left_half + (right ? font_offset::right_half : 0);
         } else {
             joins_previous_ = false;
             offset_ = left_half;
-            user_half_ = 0;
             right_half_follows_ = !font_row::is_half_width(row);
         }
         if (blocks) offset_ += font_offset::block8;
+    }
+
+    // Whether a glyph is the left half of a user-defined character, two-byte glyphs lying below the one-byte ones.
+    static bool shows_user_left_half(uint32_t offset) {
+        return offset < font_offset::ank16(0) && font_row::is_user_defined(offset / glyph_lines & 0x7F) &&
+               !(offset & font_offset::right_half);
     }
 
     // Of one-byte character 0, as text and as a block graphic.
@@ -65,7 +69,7 @@ private:
     const uint8_t blocks_attribute_ = gdc.mode1 & mode1::simple_graphics ? text_attribute::line_or_blocks : 0;
     const uint8_t kanji_mask_ = gdc.kanji_mask;
     const bool stretch_ = !font16_ && !(gdc.monitor_flags & monitor_flag::short_glyphs);
-    uint32_t offset_ = 0, user_half_ = 0;
+    uint32_t offset_ = 0;
     bool stretched_ = false, joins_previous_ = false, right_half_follows_ = false;
 };
 
