@@ -165,6 +165,11 @@ public:
         for (int line = 0; line < glyph_lines; line += lines_at_once) draw_glyph_lines(first + line, line);
     }
 
+    // Whether any line of the row has more than its glyphs.
+    bool has_lines_or_cursor() const {
+        return cursor_column_ < columns || (attributes_ & (text_attribute::underline | text_attribute::line_or_blocks));
+    }
+
     void draw_lines_and_cursor(LayerLine& pixels, int line) const {
         const GdcCursorForm& form = gdc.master.cursor_form;
         if (cursor_column_ < columns && line >= form.cursor_top() && line <= form.cursor_bottom()) draw_cursor(pixels);
@@ -280,17 +285,18 @@ void build_text(bool rebuild_all) {
         int y, line, count;  // layer lines from `y`, showing the row's lines from `line`
     } run{0, 0, 0};
     const auto draw_run = [&] {
-        const bool whole = run.line == 0 && run.count >= glyph_lines && row.shows_whole_glyphs();
-        if (whole) row.draw_glyph_lines(&text_layer[run.y]);
-        for (int i = 0; i < run.count; ++i) {
-            LayerLine& pixels = text_layer[run.y + i];
-            if (whole && i < glyph_lines) {
-                row.draw_lines_and_cursor(pixels, run.line + i);
-            } else {
-                row.draw(pixels, run.line + i);
+        int drawn_lines = 0;
+        if (run.line == 0 && run.count >= glyph_lines && row.shows_whole_glyphs()) {
+            row.draw_glyph_lines(&text_layer[run.y]);
+            for (int i = 0; i < glyph_lines && row.has_lines_or_cursor(); ++i) {
+                row.draw_lines_and_cursor(text_layer[run.y + i], i);
             }
-            text_ink[run.y + i] = row.inked_blocks();
-            mark_blocks(line_mark::text, run.y + i, whole_line);
+            drawn_lines = glyph_lines;
+        }
+        for (int i = drawn_lines; i < run.count; ++i) row.draw(text_layer[run.y + i], run.line + i);
+        for (int y = run.y; y < run.y + run.count; ++y) {
+            text_ink[y] = row.inked_blocks();
+            mark_blocks(line_mark::text, y, whole_line);
         }
         run.count = 0;
     };
