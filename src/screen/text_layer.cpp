@@ -118,6 +118,32 @@ struct Cell {
     }
 };
 
+// The cells of a row from its first, in the layout of text VRAM: a row that runs past the end of VRAM is copied.
+class RowCells {
+public:
+    explicit RowCells(uint32_t first_cell) {
+        if (first_cell + row_cells <= text_cells) {
+            codes_ = &guest_memory[address::text_vram + 2 * first_cell];
+            attributes_ = &guest_memory[address::text_attributes + 2 * first_cell];
+            return;
+        }
+        for (uint32_t i = 0; i < row_cells; ++i) {
+            store_aligned_le<uint16_t>(&copied_codes_[2 * i], cell_code((first_cell + i) % text_cells));
+            copied_attributes_[2 * i] = cell_attribute((first_cell + i) % text_cells);
+        }
+        codes_ = copied_codes_.data();
+        attributes_ = copied_attributes_.data();
+    }
+
+    uint16_t code(uint32_t i) const { return load_aligned_le<uint16_t>(codes_ + 2 * i); }
+    uint8_t attribute(uint32_t i) const { return attributes_[2 * i]; }
+
+private:
+    const uint8_t* codes_;
+    const uint8_t* attributes_;
+    alignas(uint16_t) std::array<uint8_t, 2 * row_cells> copied_codes_, copied_attributes_;
+};
+
 // `inked_expand` makes the pixels of a cell in each colour, and so sets its width.
 template <const auto& inked_expand>
 class TextRow {
@@ -126,13 +152,13 @@ public:
     [[gnu::noinline]] void fetch(uint32_t first_cell) {
         // Blinking cells are shown in one phase of the blink.
         const uint8_t shown_bits = text_attribute::visible | (text_blink.blinking_visible ? 0 : text_attribute::blink);
+        const RowCells row(first_cell);
         GlyphReader reader;
         uint8_t attributes = 0;
         BlockSet inked = 0;
         for (int column = 0; column < columns; ++column) {
-            const uint32_t cell = (first_cell + column * groups) % text_cells;
-            const uint8_t attribute = cell_attribute(cell);
-            reader.next(cell_code(cell), attribute);
+            const uint8_t attribute = row.attribute(column * groups);
+            reader.next(row.code(column * groups), attribute);
             if (!cells_[column].load(reader, attribute, (attribute & shown_bits) == text_attribute::visible)) {
                 inked |= cell_blocks[column];
             }
