@@ -45,7 +45,7 @@ private:
         if (font_row::is_user_defined(row)) {
             // These fill one cell each, and neighbours take turns at showing the left and the right half.
             text_blink.has_user_glyphs = 1;
-            const bool right = shows_user_left_half(offset_);
+            const bool right = is_user_left_half(offset_);
             joins_previous_ = right && left_half == offset_ / glyph_lines * glyph_lines;
             offset_ = left_half + (right ? font_offset::right_half : 0);
         } else {
@@ -56,14 +56,14 @@ private:
         if (blocks) offset_ += font_offset::block8;
     }
 
-    // Whether a glyph is the left half of a user-defined character, two-byte glyphs lying below the one-byte ones.
-    static bool shows_user_left_half(uint32_t offset) {
+    // Whether a glyph is the left half of a user-defined character; two-byte glyphs lie below the one-byte ones.
+    static bool is_user_left_half(uint32_t offset) {
         return offset < font_offset::ank16(0) && font_row::is_user_defined(offset / glyph_lines & 0x7F) &&
                !(offset & font_offset::right_half);
     }
 
-    // Of one-byte character 0, as text and as a block graphic.
     const bool font16_ = gdc.mode1 & mode1::font16;
+    // Of one-byte character 0, as text and as a block graphic.
     const uint32_t one_byte_text_ = font16_ ? font_offset::ank16(0) : font_offset::ank8(0);
     const uint32_t one_byte_blocks_ = font16_ ? font_offset::block16(0) : font_offset::ank8(0) + font_offset::block8;
     const uint8_t blocks_attribute_ = gdc.mode1 & mode1::simple_graphics ? text_attribute::line_or_blocks : 0;
