@@ -25,8 +25,7 @@ constexpr uint8_t colour(uint8_t attribute) { return attribute >> 5; }
 }  // namespace text_attribute
 
 inline uint16_t cell_code(uint32_t cell) {
-    const uint8_t* code = &guest_memory[address::text_vram + 2 * cell];
-    return make_word(code[0], code[1]);
+    return load_aligned_le<uint16_t>(&guest_memory[address::text_vram + 2 * cell]);
 }
 inline uint8_t cell_attribute(uint32_t cell) { return guest_memory[address::text_attributes + 2 * cell]; }
 
