@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/bytes.h"
+#include "machine/devices/display.h"
 #include "machine/devices/gdc.h"
 #include "machine/settings.h"
 #include "screen/expand.h"
@@ -180,7 +181,10 @@ private:
     const uint32_t low_bits_ = 0x0F0F'0F0F;
 };
 
+// Whatever marks a bank's bytes also sets its flag, which stays set until the bank is built: without it there is
+// nothing to clear.
 void clear_marks(uint32_t bank) {
+    if (!(display.graphics_flags & layer_flag::written(bank))) return;
     const uint64_t other_bank = ~all_pixels(layer_flag::written(bank));
     const MarkWords<uint64_t> words(0);
 #pragma GCC unroll 8

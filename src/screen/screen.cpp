@@ -91,15 +91,16 @@ void follow_settings() {
     }
 }
 
-uint8_t take_graphics_work(uint32_t bank) {
-    return take(display.graphics_flags, layer_flag::written(bank) | layer_flag::rebuild(bank));
-}
+// What a bank's builder has to do. Its flags are cleared once it has done it, so that it can tell from them whether
+// any of the bank's bytes were marked.
+constexpr uint8_t graphics_work(uint32_t bank) { return layer_flag::written(bank) | layer_flag::rebuild(bank); }
 
 void update_colour_graphics() {
     const uint32_t bank = display.display_bank;
     if (!(display.graphics_flags & layer_flag::shown)) return;
-    if (const uint8_t work = take_graphics_work(bank)) {
+    if (const uint8_t work = display.graphics_flags & graphics_work(bank)) {
         screen_build_graphics(bank, work & layer_flag::rebuild(bank));
+        display.graphics_flags &= ~graphics_work(bank);
         screen_redraw_request |= redraw::marked_lines;
     }
 }
@@ -114,10 +115,11 @@ void update_monochrome_graphics() {
     if (text_changes) display.graphics_flags |= shown ? layer_flag::rebuild(1 - bank) : layer_flag::rebuild_all;
     if (!shown) return;
 
-    const uint8_t work = take_graphics_work(bank);
+    const uint8_t work = display.graphics_flags & graphics_work(bank);
     if (!work && !text_changes) return;
     const auto build = gdc.mode1 & mode1::columns40 ? screen_draw_graphics_mono_wide : screen_draw_graphics_mono;
     build(bank, (work & layer_flag::rebuild(bank)) || (text_changes & layer_flag::rebuild_text));
+    display.graphics_flags &= ~graphics_work(bank);
     screen_redraw_request |= redraw::marked_lines;
 }
 
