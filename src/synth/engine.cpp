@@ -65,15 +65,12 @@ void press(SynthVoice* voice, uint8_t pressure) {
 
 // ---- Notes
 
-void cut_voice(SynthVoice& voice) {
-    synth_set_state(voice, VoiceState::cut);
-    synth_choose_mixer(voice);
-}
+void cut_voice(SynthVoice& voice) { synth_set_state(voice, VoiceState::cut); }
 
 void synth_release_voice(SynthVoice& voice) {
     synth_set_state(voice, VoiceState::released);
     if (voice.layer->has(layer_mode::envelope) && synth_envelope_stage(voice, first_release_stage)) {
-        synth_choose_mixer(voice);
+        synth_choose_renderer(voice);
         synth_voice_gains(voice);
     }
 }
@@ -111,7 +108,7 @@ void synth_start_voice(const SynthModule& module, SynthVoice& voice, const Synth
     synth_set_state(voice, VoiceState::on);
     synth_voice_step(voice);
     if (layer.has(layer_mode::envelope)) synth_envelope_stage(voice, 0);
-    synth_choose_mixer(voice);
+    synth_choose_renderer(voice);
     update_voice_level(voice);
 }
 
