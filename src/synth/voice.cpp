@@ -31,17 +31,19 @@ struct Unchanged {
 };
 
 // Between two neighbouring samples, by the fraction of the position. The result lies between the two, so it fits in
-// a sample again.
+// a sample again. The second of the two is read from the layer's data one sample on, at the same index.
 struct Interpolated {
     const int16_t* data;
+    const int16_t* data_after;
     uint32_t position;
     int32_t step;
 
     int32_t read() {
-        const int16_t* const pair = data + (position >> synth_fraction_bits);
+        const uint32_t index = position >> synth_fraction_bits;
+        const int32_t first = data[index], second = data_after[index];
         const auto fraction = static_cast<int32_t>(position % whole_sample);
         position += step;
-        return pair[0] + ((pair[1] - pair[0]) * fraction >> synth_fraction_bits);
+        return first + ((second - first) * fraction >> synth_fraction_bits);
     }
 };
 
@@ -67,7 +69,8 @@ Run run_towards(const SynthVoice& voice, int32_t boundary, size_t wanted) {
 }
 
 Interpolated interpolating(const SynthVoice& voice) {
-    return {voice.layer->data.data(), static_cast<uint32_t>(voice.position), voice.step};
+    const int16_t* const data = voice.layer->data.data();
+    return {data, data + 1, static_cast<uint32_t>(voice.position), voice.step};
 }
 
 template <class Sink>
