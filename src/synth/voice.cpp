@@ -132,7 +132,7 @@ void add_sample(SynthFrame& frame, int32_t sample, VoiceGains gain) {
     if (mode != PanMode::left) add(frame.right, sample * (mode == PanMode::stereo ? gain.right : gain.left));
 }
 
-// Two samples at a time. The copy of the source is out of reach of the stores to the mix.
+// Interpolated samples, two at a time. The copy of the source is out of reach of the stores to the mix.
 template <PanMode mode, class Source>
 [[gnu::always_inline]] inline Source mix_stretch(SynthFrame* mix, size_t count, VoiceGains gain, Source source) {
     for (SynthFrame* const last_pair = mix + (count & ~size_t{1}); mix != last_pair; mix += 2) {
@@ -141,6 +141,20 @@ template <PanMode mode, class Source>
     }
     if (count % 2) add_sample<mode>(*mix, source.read(), gain);
     return source;
+}
+
+// Whole samples, eight at a time: compilers turn a loop of a known, short length into vector instructions, or unroll
+// it where there are none.
+template <PanMode mode>
+Unchanged mix_stretch(SynthFrame* mix, size_t count, VoiceGains gain, Unchanged source) {
+    constexpr size_t group = 8;
+    std::span<const int16_t> samples(source.next, count);
+    for (; samples.size() >= group; samples = samples.subspan(group), mix += group) {
+#pragma GCC unroll group
+        for (size_t i = 0; i < group; ++i) add_sample<mode>(mix[i], samples[i], gain);
+    }
+    for (const int16_t sample : samples) add_sample<mode>(*mix++, sample, gain);
+    return {source.next + count};
 }
 
 // Adds the samples at the voice's gains as they stand.
