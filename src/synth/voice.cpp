@@ -164,7 +164,7 @@ struct Mixing {
     VoiceGains gain;
 
     template <class Source>
-    bool take(Source& source, size_t count) {
+    [[gnu::always_inline]] bool take(Source& source, size_t count) {
         source = mix_stretch<mode>(mix, count, gain, source);
         mix += count;
         return true;
