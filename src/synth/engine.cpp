@@ -70,7 +70,7 @@ void cut_voice(SynthVoice& voice) { synth_set_state(voice, VoiceState::cut); }
 void synth_release_voice(SynthVoice& voice) {
     synth_set_state(voice, VoiceState::released);
     if (voice.layer->has(layer_mode::envelope) && synth_envelope_stage(voice, first_release_stage)) {
-        synth_choose_renderer(voice);
+        synth_choose_mixer(voice);
         synth_voice_gains(voice);
     }
 }
@@ -108,7 +108,7 @@ void synth_start_voice(const SynthModule& module, SynthVoice& voice, const Synth
     synth_set_state(voice, VoiceState::on);
     synth_voice_step(voice);
     if (layer.has(layer_mode::envelope)) synth_envelope_stage(voice, 0);
-    synth_choose_renderer(voice);
+    synth_choose_mixer(voice);
     update_voice_level(voice);
 }
 

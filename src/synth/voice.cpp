@@ -84,7 +84,7 @@ void walk_unchanged(SynthVoice& voice, size_t count, Sink& sink) {
 }
 
 template <class Sink>
-void walk_oneshot(SynthVoice& voice, size_t count, Sink& sink) {
+void synth_resample_oneshot(SynthVoice& voice, size_t count, Sink& sink) {
     voice.step = std::abs(voice.step);
     const Run run = run_towards(voice, voice.layer->length, count);
     if (run.overshoot > 0) voice.state = VoiceState::free;
@@ -92,33 +92,64 @@ void walk_oneshot(SynthVoice& voice, size_t count, Sink& sink) {
     if (sink.take(source, run.samples) && run.overshoot <= 0) voice.position = static_cast<int32_t>(source.position);
 }
 
-template <bool bidirectional, class Sink>
-void walk_looping(SynthVoice& voice, size_t count, Sink& sink) {
-    const int32_t start = voice.layer->loop_start, end = voice.layer->loop_end;
-    while (count > 0) {
-        const Run run = run_towards(voice, voice.step > 0 ? end : start, count);
-        Interpolated source = interpolating(voice);
-        if (!sink.take(source, run.samples)) return;
-        count -= run.samples;
-        if (run.overshoot <= 0) {
-            voice.position = static_cast<int32_t>(source.position);
-            return;
-        }
+// Hands on the samples up to the loop's boundary in the voice's direction, or to the end of the block, and returns
+// how far past the boundary the position went: a step may be longer than the loop, and go round it many times, so
+// the result comes as the laps completed and where the last one ended. Nothing is past the boundary when the block
+// ended first, or when the voice ended.
+struct LoopRun {
+    bool past_boundary;
+    int32_t laps, inside;
+};
 
-        // A step may be longer than the loop, and go round it many times.
-        const auto beyond = static_cast<int32_t>(run.overshoot - 1);
-        const int32_t laps = beyond / (end - start), inside = beyond % (end - start) + 1;
-        if (bidirectional && laps % 2 == 0) voice.step = -voice.step;
-        voice.position = voice.step > 0 ? start + inside : end - inside;
+template <class Sink>
+[[gnu::always_inline]] inline LoopRun take_loop_run(SynthVoice& voice, size_t& count, Sink& sink) {
+    const int32_t start = voice.layer->loop_start, end = voice.layer->loop_end;
+    const Run run = run_towards(voice, voice.step > 0 ? end : start, count);
+    Interpolated source = interpolating(voice);
+    if (!sink.take(source, run.samples)) {
+        count = 0;
+        return {};
+    }
+    count -= run.samples;
+    if (run.overshoot <= 0) {
+        voice.position = static_cast<int32_t>(source.position);
+        count = 0;
+        return {};
+    }
+    const auto beyond = static_cast<int32_t>(run.overshoot - 1);
+    return {true, beyond / (end - start), beyond % (end - start) + 1};
+}
+
+// Where the position lies `inside` the loop from the end it enters by, going the voice's way.
+[[gnu::always_inline]] inline void enter_loop(SynthVoice& voice, int32_t inside) {
+    voice.position = voice.step > 0 ? voice.layer->loop_start + inside : voice.layer->loop_end - inside;
+}
+
+// Past the loop's end the position goes back by the loop's length.
+template <class Sink>
+void synth_resample_loop(SynthVoice& voice, size_t count, Sink& sink) {
+    while (count > 0) {
+        if (const LoopRun run = take_loop_run(voice, count, sink); run.past_boundary) enter_loop(voice, run.inside);
+    }
+}
+
+// Past either end of the loop the position is reflected and the step turns.
+template <class Sink>
+void synth_resample_bidi(SynthVoice& voice, size_t count, Sink& sink) {
+    while (count > 0) {
+        if (const LoopRun run = take_loop_run(voice, count, sink); run.past_boundary) {
+            if (run.laps % 2 == 0) voice.step = -voice.step;
+            enter_loop(voice, run.inside);
+        }
     }
 }
 
 template <Walk walk, class Sink>
 void walk_layer(SynthVoice& voice, size_t count, Sink& sink) {
     if constexpr (walk == Walk::unchanged) walk_unchanged(voice, count, sink);
-    if constexpr (walk == Walk::oneshot) walk_oneshot(voice, count, sink);
-    if constexpr (walk == Walk::loop) walk_looping<false>(voice, count, sink);
-    if constexpr (walk == Walk::bidirectional) walk_looping<true>(voice, count, sink);
+    if constexpr (walk == Walk::oneshot) synth_resample_oneshot(voice, count, sink);
+    if constexpr (walk == Walk::loop) synth_resample_loop(voice, count, sink);
+    if constexpr (walk == Walk::bidirectional) synth_resample_bidi(voice, count, sink);
 }
 
 // ---- Sinks
@@ -178,7 +209,7 @@ bool synth_envelope_step(SynthVoice& voice) {
     if (voice.envelope_increment > 0 ? to_go <= 0 : to_go >= 0) {
         voice.envelope_volume = voice.envelope_target;
         if (!synth_envelope_stage(voice, voice.next_stage)) return false;
-        synth_choose_renderer(voice);
+        synth_choose_mixer(voice);
     }
     synth_voice_gains(voice);
     return true;
@@ -299,10 +330,10 @@ Walk walk_of(const SynthVoice& voice) {
 
 void synth_set_state(SynthVoice& voice, VoiceState state) {
     voice.state = state;
-    synth_choose_renderer(voice);
+    synth_choose_mixer(voice);
 }
 
-void synth_choose_renderer(SynthVoice& voice) {
+void synth_choose_mixer(SynthVoice& voice) {
     const Renderers& renderers =
         renderers_by_walk[static_cast<size_t>(walk_of(voice))][static_cast<size_t>(voice.pan_mode)];
     voice.render = voice.state == VoiceState::cut ? renderers.cut

@@ -70,7 +70,7 @@ struct SynthVoice {
 
 // Each of these brings one thing up to date with the rest of the voice and its channel.
 void synth_set_state(SynthVoice& voice, VoiceState state);  // and the renderer
-void synth_choose_renderer(SynthVoice& voice);
+void synth_choose_mixer(SynthVoice& voice);
 void synth_voice_amplitude(SynthVoice& voice);
 void synth_voice_gains(SynthVoice& voice);
 void synth_voice_step(SynthVoice& voice);
