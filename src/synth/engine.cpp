@@ -65,10 +65,7 @@ void press(SynthVoice* voice, uint8_t pressure) {
 
 // ---- Notes
 
-void cut_voice(SynthVoice& voice) {
-    synth_set_state(voice, VoiceState::cut);
-    synth_choose_mixer(voice);
-}
+void cut_voice(SynthVoice& voice) { synth_set_state(voice, VoiceState::cut); }
 
 void synth_release_voice(SynthVoice& voice) {
     synth_set_state(voice, VoiceState::released);

@@ -1,4 +1,4 @@
-// One sounding note. Its layer is resampled into a block, which is scaled by the voice's gains and added to the mix.
+// One sounding note. Its layer is resampled, scaled by the voice's gains and added to the mix in one pass.
 // All of the work per sample is in integers.
 #pragma once
 
@@ -43,9 +43,8 @@ struct VoiceLevels {
 using VoiceGains = VoiceLevels<int16_t>;
 
 struct SynthVoice {
-    // Returns how much of the block it filled.
-    using Resampler = size_t (*)(SynthVoice& voice, std::span<int16_t> block);
-    using Mixer = void (*)(SynthVoice& voice, SynthFrame* mix, std::span<const int16_t> block);
+    // Adds the voice to the mix, as `synth_render_voice` does.
+    using Renderer = void (*)(SynthVoice& voice, std::span<SynthFrame> mix, std::span<int16_t> scratch);
 
     VoiceState state;
     PanMode pan_mode;
@@ -53,8 +52,7 @@ struct SynthVoice {
     uint8_t note, velocity;
     const SynthChannel* channel;
     const SynthLayer* layer;
-    Resampler resampler;
-    Mixer mixer;
+    Renderer render;
 
     float base_step;   // without the bend
     int32_t position;  // always within the layer
@@ -71,7 +69,7 @@ struct SynthVoice {
 };
 
 // Each of these brings one thing up to date with the rest of the voice and its channel.
-void synth_set_state(SynthVoice& voice, VoiceState state);  // and the resampler
+void synth_set_state(SynthVoice& voice, VoiceState state);  // and the renderer
 void synth_choose_mixer(SynthVoice& voice);
 void synth_voice_amplitude(SynthVoice& voice);
 void synth_voice_gains(SynthVoice& voice);
