@@ -30,17 +30,17 @@ LineMode line_mode() {
     return settings.skipline ? LineMode::lines200_dimmed : LineMode::lines200;
 }
 
-// The blocks of hidden layers stay for when they are shown.
+// The blocks of hidden layers stay for when they are shown: those of a layer not taken are read as none.
 void take_blocks(ScreenDrawContext& context, ShownLayers shown) {
-    const auto take = [&context](uint32_t mark) {
-        for (int y = 0; y < layer_height; ++y) context.blocks[y] |= std::exchange(dirty_blocks[mark][y], 0);
-    };
-    take(line_mark::forced);
-    if (shown.text) take(line_mark::text);
-    if (shown.graphics) take(line_mark::graphics(display.display_bank));
-
+    static constexpr std::array<BlockSet, layer_height> none{};
+    auto& forced = dirty_blocks[line_mark::forced];
+    auto& text = shown.text ? dirty_blocks[line_mark::text] : none;
+    auto& graphics = shown.graphics ? dirty_blocks[line_mark::graphics(display.display_bank)] : none;
     const BlockSet visible = blocks_before(context.width);
-    for (BlockSet& blocks : context.blocks) blocks &= visible;
+    for (int y = 0; y < layer_height; ++y) context.blocks[y] = (forced[y] | text[y] | graphics[y]) & visible;
+    forced = {};
+    if (shown.text) dirty_blocks[line_mark::text] = {};
+    if (shown.graphics) dirty_blocks[line_mark::graphics(display.display_bank)] = {};
 }
 
 // Monochrome graphics take no colours from the palette.

@@ -197,9 +197,14 @@ void put_span_in_pairs(const ScreenDrawContext& context, int y, const IndexedLin
         store_aligned_le<uint32_t>(word, colours[indexes[first]] | colours[indexes[first + 1]] << 16);
         word += sizeof(uint32_t);
     };
-    for (; x + block_width <= end; x += block_width) {
+    for (; x + 2 * block_width <= end; x += 2 * block_width) {
+#pragma GCC unroll 32
+        for (int i = 0; i < 2 * block_width; i += 2) put_pair(x + i);
+    }
+    if (x + block_width <= end) {
 #pragma GCC unroll 16
         for (int i = 0; i < block_width; i += 2) put_pair(x + i);
+        x += block_width;
     }
     for (; x + 2 <= end; x += 2) put_pair(x);
     if (x < end) AlignedDisplayLine(context, y).put(x, colours[indexes[x]]);
