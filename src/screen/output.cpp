@@ -340,8 +340,12 @@ void output(ScreenDrawContext& context, int end) {
         if constexpr (std::is_same_v<Source, WithoutText>) {
             put_blocks<Display, Source, mode, pairing>(context, y, blocks, scratch, pairs);
         } else {
-            put_blocks<Display, Source, mode, pairing>(context, y, blocks & text_ink[y], scratch, pairs);
-            put_blocks<Display, WithoutText, mode, pairing>(context, y, blocks & ~text_ink[y], scratch, pairs);
+            if (const BlockSet inked = blocks & text_ink[y]) {
+                put_blocks<Display, Source, mode, pairing>(context, y, inked, scratch, pairs);
+            }
+            if (const BlockSet blank = blocks & ~text_ink[y]) {
+                put_blocks<Display, WithoutText, mode, pairing>(context, y, blank, scratch, pairs);
+            }
         }
     }
     context.line = end;
