@@ -165,6 +165,7 @@ private:
             for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at((offset + i) % address::plane_size);
         } else if (!registers_hold_a_group && offset % block_bytes == 0) {
             std::array<const uint8_t*, 4> planes = planes_;
+#pragma GCC unroll 4
             for (const uint8_t*& plane : planes) plane += offset;
             convert_word_blocks(reinterpret_cast<uint8_t*>(groups), planes, blocks, pairs_, low_bits_);
         } else {
