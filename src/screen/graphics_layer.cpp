@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "common/bytes.h"
 #include "machine/devices/display.h"
@@ -98,6 +99,19 @@ public:
         return blocks;
     }
 
+    // Whole lines, one after another in the layer, whose bytes follow each other in the planes from `offset`.
+    [[gnu::noinline]] void convert_lines(std::span<LayerLine> lines, uint32_t offset) const {
+        if (!registers_hold_a_group && offset % block_bytes == 0 &&
+            offset <= address::plane_size - lines.size() * line_bytes) {
+            convert_word_lines(lines, planes_at(offset), pairs_, low_bits_);
+            return;
+        }
+        for (LayerLine& line : lines) {
+            convert(line.groups.data(), offset, line_blocks);
+            offset = (offset + line_bytes) % address::plane_size;
+        }
+    }
+
     bool is_line_marked(uint32_t line_offset) const { return marked_blocks(line_offset) != 0; }
 
 private:
@@ -128,24 +142,47 @@ private:
         return bits(0) | bits(1) | bits(2) | bits(3);
     }
 
+    using PlanePointers = std::array<const uint8_t*, 4>;
+
+    PlanePointers planes_at(uint32_t offset) const {
+        PlanePointers planes = planes_;
+#pragma GCC unroll 4
+        for (const uint8_t*& plane : planes) plane += offset;
+        return planes;
+    }
+
     // With registers of half a group, a group from the table of each plane would take two loads and two ORs a plane.
     // Instead a pair of planes gives four pixels at a time: the left half of each group from the high bits of their
-    // bytes and the right half from the low ones. Where blocks start on a word boundary, each plane's word holds a
-    // block's 32 pixels.
-    [[gnu::noinline]] static void convert_word_blocks(uint8_t* halves, std::array<const uint8_t*, 4> planes, int blocks,
-                                                      const PlanePairExpand& pairs, uint32_t low_bits) {
+    // bytes and the right half from the low ones. Where a block starts on a word boundary, each plane's word holds its
+    // 32 pixels.
+    [[gnu::always_inline]] static void convert_word_block(uint8_t* halves, PlanePointers& planes,
+                                                          const PlanePairExpand& pairs, uint32_t low_bits) {
+        const auto next_word = [&](uint32_t plane) {
+            const uint32_t word = load_aligned_le<uint32_t>(planes[plane]);
+            planes[plane] += sizeof word;
+            return word;
+        };
         const auto indexes = [&](uint32_t low_plane, uint32_t high_plane) {
             return (low_plane & low_bits) | (high_plane & low_bits) << 4;
         };
+        const uint32_t b = next_word(0), r = next_word(1), g = next_word(2), e = next_word(3);
+        put_halves(halves, indexes(b >> 4, r >> 4), indexes(g >> 4, e >> 4), pairs);
+        put_halves(halves + sizeof(uint32_t), indexes(b, r), indexes(g, e), pairs);
+    }
+
+    [[gnu::noinline]] static void convert_word_blocks(uint8_t* halves, PlanePointers planes, int blocks,
+                                                      const PlanePairExpand& pairs, uint32_t low_bits) {
         for (const uint8_t* const end = halves + blocks * block_width; halves != end; halves += block_width) {
-            const auto next_word = [&](uint32_t plane) {
-                const uint32_t word = load_aligned_le<uint32_t>(planes[plane]);
-                planes[plane] += sizeof word;
-                return word;
-            };
-            const uint32_t b = next_word(0), r = next_word(1), g = next_word(2), e = next_word(3);
-            put_halves(halves, indexes(b >> 4, r >> 4), indexes(g >> 4, e >> 4), pairs);
-            put_halves(halves + sizeof(uint32_t), indexes(b, r), indexes(g, e), pairs);
+            convert_word_block(halves, planes, pairs, low_bits);
+        }
+    }
+
+    [[gnu::noinline]] static void convert_word_lines(std::span<LayerLine> lines, PlanePointers planes,
+                                                     const PlanePairExpand& pairs, uint32_t low_bits) {
+        for (LayerLine& line : lines) {
+            for (int block = 0; block < line_blocks; ++block) {
+                convert_word_block(line.pixels() + block * block_width, planes, pairs, low_bits);
+            }
         }
     }
 
@@ -164,10 +201,7 @@ private:
         if (offset > address::plane_size - count) {
             for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at((offset + i) % address::plane_size);
         } else if (!registers_hold_a_group && offset % block_bytes == 0) {
-            std::array<const uint8_t*, 4> planes = planes_;
-#pragma GCC unroll 4
-            for (const uint8_t*& plane : planes) plane += offset;
-            convert_word_blocks(reinterpret_cast<uint8_t*>(groups), planes, blocks, pairs_, low_bits_);
+            convert_word_blocks(reinterpret_cast<uint8_t*>(groups), planes_at(offset), blocks, pairs_, low_bits_);
         } else {
 #pragma GCC unroll 8
             for (uint32_t i = 0; i < count; ++i) groups[i] = colours_at(offset + i);
@@ -246,11 +280,26 @@ void screen_build_graphics(uint32_t bank, bool rebuild_all) {
     const bool skips_odd_lines = (gdc.mode1 & mode1::lines200) && !(gdc.monitor_flags & monitor_flag::khz15);
 
     const BankConverter converter(bank);
+    Layer& layer = graphics_layers[bank];
     GraphicsScan<AreaUnit::screen_lines> scan;
-    for (int y = screen_geometry.graphics.top; y < screen_geometry.graphics.bottom; ++y, scan.next_line()) {
-        if (skips_odd_lines && y % 2) continue;
-        const BlockSet converted = converter.convert_line(graphics_layers[bank][y], scan.offset(), rebuild_all);
-        mark_blocks(line_mark::graphics(bank), y, converted);
+    const int top = screen_geometry.graphics.top, bottom = screen_geometry.graphics.bottom;
+    if (rebuild_all && !skips_odd_lines) {
+        // As on a screen of one area with no line repeated, the bytes of the next lines may follow on.
+        for (int y = top; y < bottom;) {
+            const uint32_t offset = scan.offset();
+            int lines = 1;
+            for (scan.next_line(); y + lines < bottom && scan.offset() == offset + lines * line_bytes;
+                 scan.next_line()) {
+                ++lines;
+            }
+            converter.convert_lines(std::span(layer).subspan(y, lines), offset);
+            for (const int end = y + lines; y < end; ++y) mark_blocks(line_mark::graphics(bank), y, whole_line);
+        }
+    } else {
+        for (int y = top; y < bottom; ++y, scan.next_line()) {
+            if (skips_odd_lines && y % 2) continue;
+            mark_blocks(line_mark::graphics(bank), y, converter.convert_line(layer[y], scan.offset(), rebuild_all));
+        }
     }
     clear_marks(bank);
 }
