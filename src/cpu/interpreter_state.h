@@ -22,6 +22,13 @@ using CpuOpcodeTable = std::array<Handler, 256>;
 
 extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
 
+// The handlers of an opcode that has one for each form of its operand, by ModR/M byte.
+using CpuModRmTable = std::array<Handler, 256>;
+
+// By opcode: the tables of the opcodes that have them, and null for the others.
+using CpuModRmTables = std::array<const CpuModRmTable*, 256>;
+extern const CpuModRmTables modrm_tables;
+
 // The part of the code segment in which a jump may land without ending the burst.
 struct CodeWindow {
     Code first;
@@ -48,6 +55,10 @@ struct InterpreterState {
 
     // How often the running slice may still be stretched by an instruction that holds off interrupts.
     int32_t stretches_left;
+
+    // Where an opcode whose handlers are by ModR/M byte finds them. It is always `modrm_tables`, kept here for the
+    // reason that `opcodes` is.
+    CpuModRmTables modrm_tables = x86::modrm_tables;
 };
 
 }  // namespace ovx::x86
