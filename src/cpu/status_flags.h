@@ -106,9 +106,9 @@ public:
 
     void unpack(uint16_t flags) {
         const uint32_t top = (flags & (flag::sign | unused_bits)) ^ (flags & flag::sign ? unused_bits : 0);
-        const bool top_is_even = CpuFlagTable[top] & flag::parity;
-        const uint32_t odd_maker = top_is_even == bool(flags & flag::parity) ? 0 : 1;
-        result_ = (top | odd_maker) << 24 | (flags & flag::zero ? 0 : 1 << 8);
+        // Each bit of `top` is doubled into the one below, which makes the byte's parity even, and bit 0 then PF's.
+        const uint32_t even = top | top >> 1;
+        result_ = (even ^ (flags & flag::parity ? 0 : 1)) << 24 | (flags & flag::zero ? 0 : 1 << 8);
         set_carry(flags & flag::carry);
         set_auxiliary_and_overflow(flags & flag::auxiliary, flags & flag::overflow);
     }
@@ -126,7 +126,7 @@ private:
     static constexpr uint32_t result_bits = 0x00FFFFFF;
 
     // The last result, sign-extended. POPF and SAHF can load flags that no result gives, and the top byte has room for
-    // them: it holds the unused bits where they differ from the sign, and its bit 0 makes its parity count towards PF.
+    // them: it holds the unused bits where they differ from the sign, and its parity counts towards PF.
     uint32_t result_;
 
     // Bit n is the carry into bit n of a word sum. Those into and out of a byte's top bit are moved up to match.
