@@ -92,10 +92,8 @@ struct OpcodeMap {
 
 template <class Operation>
 constexpr void put_alu_row(OpcodeMap& map, size_t opcode) {
-    map.put(opcode + 0, {with_modrm<AluRmReg<Operation, Byte>>});
-    map.put(opcode + 1, {frequent<AluRmReg<Operation, Word>>});
-    map.put(opcode + 2, {with_modrm<AluRegRm<Operation, Byte>>});
-    map.put(opcode + 3, {frequent<AluRegRm<Operation, Word>>});
+    map.put(opcode + 0, {frequent<AluRmReg<Operation, Byte>>, frequent<AluRmReg<Operation, Word>>});
+    map.put(opcode + 2, {frequent<AluRegRm<Operation, Byte>>, frequent<AluRegRm<Operation, Word>>});
     map.put(opcode + 4,
             {plain<alu_accumulator_imm<Operation, Byte>, 3>, plain<alu_accumulator_imm<Operation, Word>, 3>});
 }
@@ -142,7 +140,7 @@ constexpr void put_60_to_af(OpcodeMap& map) {
     map.put(0x6C, {with_memory<Ins<Byte>>, with_memory<Ins<Word>>, with_memory<Outs<Byte>>, with_memory<Outs<Word>>});
 
     map.put(0x80, {alu_group<Byte, Byte>, alu_group<Word, Word>, alu_group<Byte, Byte>, alu_group<Word, Byte>});
-    map.put(0x84, {with_modrm<AluRmReg<Test, Byte>>, with_modrm<AluRmReg<Test, Word>>});
+    map.put(0x84, {frequent<AluRmReg<Test, Byte>>, frequent<AluRmReg<Test, Word>>});
     map.put(0x86, {with_modrm<Xchg<Byte>>, with_modrm<Xchg<Word>>});
     map.put(0x88, {frequent<MovRmReg<Byte>>, frequent<MovRmReg<Word>>});
     map.put(0x8A, {frequent<MovRegRm<Byte>>, frequent<MovRegRm<Word>>});
