@@ -83,7 +83,7 @@ template <class I>
 [[gnu::flatten]] void on_register(Code opcode, int32_t clocks, CpuAndMemory& state) {
     Core core(opcode + 1, clocks - I::register_clocks, state);
     const ModRm modrm{core.fetch<Byte>()};
-    I::execute(core, general_register<typename I::Value>(core, modrm.rm()), modrm);
+    I::execute(core, named_register<typename I::Value>(core, modrm.rm()), modrm);
     core.proceed();
 }
 

@@ -29,6 +29,9 @@ using CpuModRmTable = std::array<Handler, 256>;
 using CpuModRmTables = std::array<const CpuModRmTable*, 256>;
 extern const CpuModRmTables modrm_tables;
 
+// Where each byte register lies in the registers, in the order of its number: AL, CL, DL, BL, AH, CH, DH, BH.
+inline constexpr std::array<uint8_t, 8> byte_register_offsets = {0, 2, 4, 6, 1, 3, 5, 7};
+
 // The part of the code segment in which a jump may land without ending the burst.
 struct CodeWindow {
     Code first;
@@ -55,6 +58,10 @@ struct InterpreterState {
 
     // How often the running slice may still be stretched by an instruction that holds off interrupts.
     int32_t stretches_left;
+
+    // Always `byte_register_offsets`, for the byte registers that instructions name, kept here for the reason that
+    // `opcodes` is.
+    std::array<uint8_t, 8> byte_register_offsets = x86::byte_register_offsets;
 
     // Where an opcode whose handlers are by ModR/M byte finds them. It is always `modrm_tables`, kept here for the
     // reason that `opcodes` is.
