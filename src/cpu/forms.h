@@ -83,7 +83,7 @@ template <class I>
 [[gnu::flatten]] void on_register(Code opcode, int32_t clocks, CpuAndMemory& state) {
     Core core(opcode + 1, clocks - I::register_clocks, state);
     const ModRm modrm{core.fetch<Byte>()};
-    I::execute(core, general_register<typename I::Value>(core, modrm.rm()), modrm);
+    I::execute(core, named_register<typename I::Value>(core, modrm.rm()), modrm);
     core.proceed();
 }
 
@@ -183,11 +183,17 @@ inline constexpr Handler instruction_group =
                          stage::find_memory_operand<I>..., stage::on_register<I>...>;
 
 // For an `Instruction`, or a group of eight, that programs use so much that it earns a handler for each of the 32
-// forms of its operand.
+// forms of its operand. Its opcode runs `by_modrm`, which finds them in `modrm_tables`.
 template <class... I>
-void frequent(Code opcode, int32_t clocks, CpuAndMemory& state) {
-    static constexpr auto by_modrm = stage::all_forms<std::tuple<I...>>(std::make_index_sequence<256>{});
-    by_modrm[opcode[1]](opcode, clocks, state);
+inline constexpr CpuModRmTable handlers_by_modrm = stage::all_forms<std::tuple<I...>>(std::make_index_sequence<256>{});
+
+template <class... I>
+inline constexpr const CpuModRmTable* frequent = &handlers_by_modrm<I...>;
+
+// What such an opcode runs: the handler for the form of its operand.
+template <size_t opcode>
+void by_modrm(Code code, int32_t clocks, CpuAndMemory& state) {
+    (*state.cpu.interpreter.modrm_tables[opcode])[code[1]](code, clocks, state);
 }
 
 }  // namespace ovx::x86

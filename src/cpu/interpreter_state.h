@@ -22,6 +22,16 @@ using CpuOpcodeTable = std::array<Handler, 256>;
 
 extern const CpuOpcodeTable plain_opcodes, repne_opcodes, repe_opcodes;
 
+// The handlers of an opcode that has one for each form of its operand, by ModR/M byte.
+using CpuModRmTable = std::array<Handler, 256>;
+
+// By opcode: the tables of the opcodes that have them, and null for the others.
+using CpuModRmTables = std::array<const CpuModRmTable*, 256>;
+extern const CpuModRmTables modrm_tables;
+
+// Where each byte register lies in the registers, in the order of its number: AL, CL, DL, BL, AH, CH, DH, BH.
+inline constexpr std::array<uint8_t, 8> byte_register_offsets = {0, 2, 4, 6, 1, 3, 5, 7};
+
 // The part of the code segment in which a jump may land without ending the burst.
 struct CodeWindow {
     Code first;
@@ -48,6 +58,14 @@ struct InterpreterState {
 
     // How often the running slice may still be stretched by an instruction that holds off interrupts.
     int32_t stretches_left;
+
+    // Always `byte_register_offsets`, for the byte registers that instructions name, kept here for the reason that
+    // `opcodes` is.
+    std::array<uint8_t, 8> byte_register_offsets = x86::byte_register_offsets;
+
+    // Where an opcode whose handlers are by ModR/M byte finds them. It is always `modrm_tables`, kept here for the
+    // reason that `opcodes` is.
+    CpuModRmTables modrm_tables = x86::modrm_tables;
 };
 
 }  // namespace ovx::x86

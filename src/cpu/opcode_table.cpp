@@ -23,26 +23,30 @@ namespace {
 
 // ---- Groups
 
+using ByModRm = const CpuModRmTable*;
+
 template <class T, class Immediate, class... Operations>
-constexpr Handler alu_group_of = frequent<AluRmImm<Operations, T, Immediate>...>;
+constexpr ByModRm alu_group_of = frequent<AluRmImm<Operations, T, Immediate>...>;
 
 template <class T, class Immediate>
-constexpr Handler alu_group = alu_group_of<T, Immediate, Add, Or, Adc, Sbb, And, Sub, Xor, Cmp>;
+constexpr ByModRm alu_group = alu_group_of<T, Immediate, Add, Or, Adc, Sbb, And, Sub, Xor, Cmp>;
 
 template <class T, Count count, class... Operations>
 constexpr Handler shift_group_of = instruction_group<Shift<Operations, T, count>...>;
 
-// Shifting a word by one is how compiled code multiplies and divides by powers of two.
-template <class... Operations>
-constexpr Handler shift_group_of<Word, Count::one, Operations...> = frequent<Shift<Operations, Word, Count::one>...>;
-
 template <class T, Count count>
 constexpr Handler shift_group = shift_group_of<T, count, Rol, Ror, Rcl, Rcr, Shl, Shr, Shl, Sar>;
+
+// Shifting a word by one is how compiled code multiplies and divides by powers of two.
+template <class... Operations>
+constexpr ByModRm word_shift_by_one_of = frequent<Shift<Operations, Word, Count::one>...>;
+
+constexpr ByModRm word_shift_by_one = word_shift_by_one_of<Rol, Ror, Rcl, Rcr, Shl, Shr, Shl, Sar>;
 
 // TEST and the multiplications are the common ones. The divisions are long enough that a handler for each form would
 // gain them little.
 template <class T>
-constexpr Handler unary_group = frequent<TestRmImm<T>, TestRmImm<T>, Shared<UnaryRm<Not, T>>, Shared<UnaryRm<Neg, T>>,
+constexpr ByModRm unary_group = frequent<TestRmImm<T>, TestRmImm<T>, Shared<UnaryRm<Not, T>>, Shared<UnaryRm<Neg, T>>,
                                          Mul<T>, Imul<T>, Shared<Div<T>>, Shared<Idiv<T>>>;
 
 // For the groups that decode only a part of the reg field.
@@ -53,7 +57,7 @@ constexpr Handler inc_byte = with_modrm<UnaryRm<Inc, Byte>>;
 constexpr Handler dec_byte = with_modrm<UnaryRm<Dec, Byte>>;
 constexpr Handler byte_group = half_group<inc_byte, dec_byte, inc_byte, dec_byte>;
 
-constexpr Handler word_group = frequent<UnaryRm<Inc, Word>, UnaryRm<Dec, Word>,     //
+constexpr ByModRm word_group = frequent<UnaryRm<Inc, Word>, UnaryRm<Dec, Word>,     //
                                         CallRm, FarOperand<call_far_indirect, 16>,  //
                                         JmpRm, FarOperand<jmp_far_indirect, 11>, PushRm, PopRm>;
 
@@ -62,18 +66,34 @@ constexpr Handler segment_load_group =
 
 // ---- The map
 
+template <size_t... opcode>
+constexpr CpuOpcodeTable by_modrm_for_each(std::index_sequence<opcode...>) {
+    return {by_modrm<opcode>...};
+}
+
+// What an opcode runs when its handlers are by ModR/M byte.
+constexpr CpuOpcodeTable modrm_lookups = by_modrm_for_each(std::make_index_sequence<256>{});
+
 struct OpcodeMap {
     CpuOpcodeTable table;
+    CpuModRmTables modrm_tables;
 
     constexpr void put(size_t opcode, std::initializer_list<Handler> handlers) {
         std::ranges::copy(handlers, table.begin() + opcode);
+    }
+
+    constexpr void put(size_t opcode, std::initializer_list<ByModRm> handlers) {
+        for (const ByModRm handlers_of_opcode : handlers) {
+            table[opcode] = modrm_lookups[opcode];
+            modrm_tables[opcode++] = handlers_of_opcode;
+        }
     }
 };
 
 template <class Operation>
 constexpr void put_alu_row(OpcodeMap& map, size_t opcode) {
-    map.put(opcode + 0, {with_modrm<AluRmReg<Operation, Byte>>, frequent<AluRmReg<Operation, Word>>});
-    map.put(opcode + 2, {with_modrm<AluRegRm<Operation, Byte>>, frequent<AluRegRm<Operation, Word>>});
+    map.put(opcode + 0, {frequent<AluRmReg<Operation, Byte>>, frequent<AluRmReg<Operation, Word>>});
+    map.put(opcode + 2, {frequent<AluRegRm<Operation, Byte>>, frequent<AluRegRm<Operation, Word>>});
     map.put(opcode + 4,
             {plain<alu_accumulator_imm<Operation, Byte>, 3>, plain<alu_accumulator_imm<Operation, Word>, 3>});
 }
@@ -120,11 +140,13 @@ constexpr void put_60_to_af(OpcodeMap& map) {
     map.put(0x6C, {with_memory<Ins<Byte>>, with_memory<Ins<Word>>, with_memory<Outs<Byte>>, with_memory<Outs<Word>>});
 
     map.put(0x80, {alu_group<Byte, Byte>, alu_group<Word, Word>, alu_group<Byte, Byte>, alu_group<Word, Byte>});
-    map.put(0x84, {with_modrm<AluRmReg<Test, Byte>>, with_modrm<AluRmReg<Test, Word>>});
+    map.put(0x84, {frequent<AluRmReg<Test, Byte>>, frequent<AluRmReg<Test, Word>>});
     map.put(0x86, {with_modrm<Xchg<Byte>>, with_modrm<Xchg<Word>>});
     map.put(0x88, {frequent<MovRmReg<Byte>>, frequent<MovRmReg<Word>>});
     map.put(0x8A, {frequent<MovRegRm<Byte>>, frequent<MovRegRm<Word>>});
-    map.put(0x8C, {with_modrm<MovRmSegment>, frequent<FarOperand<lea, 3>>, segment_load_group, with_modrm<PopRm>});
+    map.put(0x8C, {with_modrm<MovRmSegment>});
+    map.put(0x8D, {frequent<FarOperand<lea, 3>>});
+    map.put(0x8E, {segment_load_group, with_modrm<PopRm>});
 
     map.put(0x98, {plain<cbw, 2>, plain<cwd, 2>, plain<call_far, 13>, /* WAIT */ plain<do_nothing, 2>});
     map.put(0x9C, {with_memory<Pushf>, with_memory<Popf>, plain<sahf, 2>, plain<lahf, 2>});
@@ -146,7 +168,8 @@ constexpr void put_c0_to_ff(OpcodeMap& map) {
     map.put(0xCA, {plain<retf<Arguments::released>, 15>, plain<retf<Arguments::stay>, 15>});
     map.put(0xCC, {plain<int3, 3>, plain<int_n, 3>, plain<into, 4>, plain<iret, 31>});
 
-    map.put(0xD0, {shift_group<Byte, Count::one>, shift_group<Word, Count::one>});
+    map.put(0xD0, {shift_group<Byte, Count::one>});
+    map.put(0xD1, {word_shift_by_one});
     map.put(0xD2, {shift_group<Byte, Count::cl>, shift_group<Word, Count::cl>});
     map.put(0xD4, {plain<aam, 16>, plain<aad, 14>, plain<salc, 2>, with_memory<Xlat>});
 
@@ -158,9 +181,11 @@ constexpr void put_c0_to_ff(OpcodeMap& map) {
     // With no second processor on the bus, LOCK and its twin are instructions that do nothing.
     map.put(0xF0, {plain<do_nothing, 2>, plain<do_nothing, 2>});
     map.put(0xF2, {repeat_prefix<&repne_opcodes>, repeat_prefix<&repe_opcodes>});
-    map.put(0xF4, {plain<hlt, 0>, plain<cmc, 2>, unary_group<Byte>, unary_group<Word>});
+    map.put(0xF4, {plain<hlt, 0>, plain<cmc, 2>});
+    map.put(0xF6, {unary_group<Byte>, unary_group<Word>});
     map.put(0xF8, {plain<clc, 2>, plain<stc, 2>, plain<cli, 2>, plain<sti, 2>});
-    map.put(0xFC, {plain<cld, 2>, plain<std_, 2>, byte_group, word_group});
+    map.put(0xFC, {plain<cld, 2>, plain<std_, 2>, byte_group});
+    map.put(0xFF, {word_group});
 }
 
 constexpr OpcodeMap plain_map() {
@@ -195,5 +220,6 @@ constexpr OpcodeMap repeat_map() {
 constexpr CpuOpcodeTable plain_opcodes = plain_map().table;
 constexpr CpuOpcodeTable repne_opcodes = repeat_map<false>().table;
 constexpr CpuOpcodeTable repe_opcodes = repeat_map<true>().table;
+constexpr CpuModRmTables modrm_tables = plain_map().modrm_tables;
 
 }  // namespace ovx::x86

@@ -49,12 +49,21 @@ struct Far {
     Mapped<Word> word(int index) const { return {core, base + static_cast<uint16_t>(offset + 2 * index)}; }
 };
 
-// Byte registers are numbered AL, CL, DL, BL, AH, CH, DH, BH.
+// For a register whose number is known when compiling.
 template <class T>
 Held<T> general_register(const Core& core, size_t number) {
-    static constexpr std::array<uint8_t, 8> byte_offsets = {0, 2, 4, 6, 1, 3, 5, 7};
     if constexpr (sizeof(T) == 1) {
-        return {bytes_of(core.cpu().regs)[byte_offsets[number]]};
+        return {bytes_of(core.cpu().regs)[byte_register_offsets[number]]};
+    } else {
+        return {core.cpu().regs[number]};
+    }
+}
+
+// For one that an instruction names.
+template <class T>
+Held<T> named_register(const Core& core, size_t number) {
+    if constexpr (sizeof(T) == 1) {
+        return {bytes_of(core.cpu().regs)[core.cpu().interpreter.byte_register_offsets[number]]};
     } else {
         return {core.cpu().regs[number]};
     }
@@ -88,7 +97,7 @@ struct ModRm {
 
     template <class T>
     Held<T> reg_operand(const Core& core) const {
-        return general_register<T>(core, reg());
+        return named_register<T>(core, reg());
     }
 };
 

@@ -52,7 +52,7 @@ public:
     bool carry() const { return carry_ & carry_out; }
     bool parity() const { return CpuFlagTable[parity_byte()] & flag::parity; }
     bool auxiliary() const { return carries_ & flag::auxiliary; }
-    bool zero() const { return static_cast<uint16_t>(result_) == 0; }
+    bool zero() const { return (result_ & result_bits) == 0; }
     bool sign() const { return result_ >> 31; }
     bool overflow() const { return (carries_ ^ carries_ << 1) & carry_out; }
     bool less() const { return (result_ ^ (carries_ ^ carries_ << 1) << 15) >> 31; }  // SF != OF
@@ -106,7 +106,9 @@ public:
 
     void unpack(uint16_t flags) {
         const uint32_t top = (flags & (flag::sign | unused_bits)) ^ (flags & flag::sign ? unused_bits : 0);
-        result_ = top << 24 | (flags & flag::parity ? 0 : 1 << 16) | (flags & flag::zero ? 0 : 1 << 8);
+        // Each bit of `top` is doubled into the one below, which makes the byte's parity even, and bit 0 then PF's.
+        const uint32_t even = top | top >> 1;
+        result_ = (even ^ (flags & flag::parity ? 0 : 1)) << 24 | (flags & flag::zero ? 0 : 1 << 8);
         set_carry(flags & flag::carry);
         set_auxiliary_and_overflow(flags & flag::auxiliary, flags & flag::overflow);
     }
@@ -116,12 +118,15 @@ public:
 private:
     static constexpr uint32_t carry_out = 1 << 16;
 
-    // The byte that PF is the parity of: the result's low byte, with byte 2 of `result_` counted in.
-    uint8_t parity_byte() const { return low_byte(result_ ^ result_ >> 16); }
+    // The byte that PF is the parity of: the result's low byte, with byte 3 of `result_` counted in.
+    uint8_t parity_byte() const { return low_byte(result_ ^ result_ >> 24); }
     static constexpr uint32_t unused_bits = 0x2A;
 
-    // The last result, sign-extended. POPF and SAHF can load flags that no result gives, and the upper half has room
-    // for them: byte 2 counts towards the parity, and byte 3 holds the unused bits where it differs from the sign.
+    // ZF tells whether these are all clear. A sign-extended result is 0 in all of them or in none.
+    static constexpr uint32_t result_bits = 0x00FFFFFF;
+
+    // The last result, sign-extended. POPF and SAHF can load flags that no result gives, and the top byte has room for
+    // them: it holds the unused bits where they differ from the sign, and its parity counts towards PF.
     uint32_t result_;
 
     // Bit n is the carry into bit n of a word sum. Those into and out of a byte's top bit are moved up to match.

@@ -86,11 +86,16 @@ Division divide_into_fitting_quotient(uint32_t dividend, uint32_t divisor) {
     if constexpr (divides_in_one_step) {
         return {dividend / divisor, dividend % divisor};
     } else {
-        constexpr uint32_t half = bit_width<T> / 2;
         Division division{0, dividend};
         // The quotient's top bit lies no higher than the dividend's above the divisor's.
-        if (std::countl_zero(divisor) - std::countl_zero(dividend) < static_cast<int>(half)) {
-            long_division<half>(division, divisor, std::make_index_sequence<half>());
+        const int top_bit = std::countl_zero(divisor) - std::countl_zero(dividend);
+        constexpr int quarter = bit_width<T> / 4;
+        if (top_bit < quarter) {
+            long_division<quarter>(division, divisor, std::make_index_sequence<quarter>());
+        } else if (top_bit < 2 * quarter) {
+            long_division<2 * quarter>(division, divisor, std::make_index_sequence<2 * quarter>());
+        } else if (top_bit < 3 * quarter) {
+            long_division<3 * quarter>(division, divisor, std::make_index_sequence<3 * quarter>());
         } else {
             long_division<bit_width<T>>(division, divisor, std::make_index_sequence<bit_width<T>>());
         }
