@@ -293,7 +293,8 @@ void screen_build_graphics(uint32_t bank, bool rebuild_all) {
                 ++lines;
             }
             converter.convert_lines(std::span(layer).subspan(y, lines), offset);
-            for (const int end = y + lines; y < end; ++y) mark_blocks(line_mark::graphics(bank), y, whole_line);
+            mark_whole_lines(line_mark::graphics(bank), y, lines);
+            y += lines;
         }
     } else {
         for (int y = top; y < bottom; ++y, scan.next_line()) {

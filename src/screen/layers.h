@@ -2,6 +2,7 @@
 // (0-15); a text byte is 0, or 16 x (colour + 1). So the two can be ORed into one palette index.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -75,6 +76,11 @@ using DirtyLineMap = std::array<std::array<BlockSet, layer_height>, 4>;
 alignas(16) inline DirtyLineMap dirty_blocks;
 
 inline void mark_blocks(uint32_t mark, int y, BlockSet blocks) { dirty_blocks[mark][y] |= blocks; }
+
+// Every block of the lines from `first`.
+inline void mark_whole_lines(uint32_t mark, int first, int count) {
+    std::fill_n(&dirty_blocks[mark][first], count, whole_line);
+}
 
 // The blocks of each text line that may have text pixels: in the others the line is blank.
 alignas(16) inline std::array<BlockSet, layer_height> text_ink;

@@ -129,9 +129,11 @@ void update_text() {
     if (take(cgwin.window.flags, cg_flag::glyph_written) && text_blink.has_user_glyphs) {
         display.text_flags |= layer_flag::rebuild_text;
     }
-    if (const uint8_t work = take(display.text_flags, text_work)) {
+    // As for the graphics, the flags are cleared once the text is built.
+    if (const uint8_t work = display.text_flags & text_work) {
         const auto build = gdc.mode1 & mode1::columns40 ? screen_draw_text_wide : screen_draw_text;
         build(work & layer_flag::rebuild_text);
+        display.text_flags &= ~text_work;
         screen_redraw_request |= redraw::marked_lines;
     }
 }

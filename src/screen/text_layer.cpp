@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "common/bytes.h"
+#include "machine/devices/display.h"
 #include "machine/font_memory.h"
 #include "screen/expand.h"
 #include "screen/layers.h"
@@ -320,10 +321,8 @@ void build_text(bool rebuild_all) {
             drawn_lines = glyph_lines;
         }
         for (int i = drawn_lines; i < run.count; ++i) row.draw(text_layer[run.y + i], run.line + i);
-        for (int y = run.y; y < run.y + run.count; ++y) {
-            text_ink[y] = row.inked_blocks();
-            mark_blocks(line_mark::text, y, whole_line);
-        }
+        std::fill_n(&text_ink[run.y], run.count, row.inked_blocks());
+        mark_whole_lines(line_mark::text, run.y, run.count);
         run.count = 0;
     };
     scan_text(
@@ -349,7 +348,9 @@ void build_text(bool rebuild_all) {
             mark_blocks(line_mark::text, y, replace_line(text_layer[y], drawn));
         });
     if (run.count) draw_run();
-    vram_dirty.text = {};
+
+    // Whatever marks a cell also sets the text's flag, which stays set until the text is built.
+    if (display.text_flags & layer_flag::written(0)) vram_dirty.text = {};
 }
 
 }  // namespace
