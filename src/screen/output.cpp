@@ -290,11 +290,9 @@ void put_spans_across(const ScreenDrawContext& context, int y, const IndexedLine
         store_aligned_le<uint32_t>(word, first_colours[*first++] | second_colours[*second++] << 16);
         word += step;
     };
-    for (; x + group_width <= end; x += group_width) {
-#pragma GCC unroll 8
-        for (int i = 0; i < group_width; ++i) put_pair();
-    }
-    for (; x < end; ++x) put_pair();
+    const uint8_t* const last = first + (end - x);
+#pragma GCC unroll 32
+    while (first != last) put_pair();
 }
 
 // Draws the blocks of an even line and the next from `Source` at two pixels a store.
